@@ -1,0 +1,153 @@
+// The one interface through which the game reaches its PC: the text adapter,
+// the frame clock, the keyboard queue, the speaker, the clock and date, the
+// random generator, the command line and the data folders. The host side (a
+// window, the headless display, later a terminal) sits behind Display.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/adapter.h"
+#include "platform/keyscript.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+
+namespace zantil::platform {
+
+// A key as the keyboard service returns it: one character, or a zero byte
+// followed by a scan code. Empty when no key waits.
+using KeyString = std::string;
+
+// Thrown out of WaitRetrace when --frames is reached: the run ends at once,
+// without the shutdown sequence.
+struct RunEnded {};
+// Thrown out of WaitRetrace when the user closes the window or a key script
+// says quit: the program saves its files as the shutdown does and ends.
+struct QuitRequested {};
+
+// The host side of a run.
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Blocks until the start of the retrace after `frame` and returns the number
+  // of the frame that begins then: frame + 1, or later when the program was
+  // late (a window skips to the next frame boundary as the hardware would).
+  virtual std::uint64_t WaitForNextFrame(std::uint64_t frame) = 0;
+  // Shows the picture of a frame (called right after it is taken).
+  virtual void Present(const Picture& picture) = 0;
+  // Appends the host keys that arrived since the last call; sets quit when
+  // the user asked the program to end.
+  virtual void TakeInput(std::vector<KeyString>& keys, bool& quit) = 0;
+  // Seconds since midnight at the start of `frame`.
+  virtual double SecondsSinceMidnight(std::uint64_t frame) = 0;
+  // The mode reset at exit: the picture ends.
+  virtual void EndPicture() {}
+};
+
+// Everything that makes a run reproducible or scripted.
+struct RunConfig {
+  double hz = 70.086;                       // frames per second
+  std::optional<std::uint64_t> seed;        // --seed
+  std::optional<std::string> date;          // --date, MM-DD-YYYY
+  std::filesystem::path dataDir = ".";      // --dir: ZANTIL.KEY and ZANTIL.SCO
+  std::optional<std::filesystem::path> assetsDir;  // --assets
+  std::filesystem::path exeDir;             // folder of the executable
+  KeyScript script;                         // --keys
+  std::optional<std::filesystem::path> record;     // --record
+  std::optional<std::uint64_t> frames;      // --frames
+  std::optional<std::filesystem::path> dump;       // --dump
+  std::optional<std::filesystem::path> screenshot; // --screenshot
+  std::string commandLine;                  // text after the program name, less options
+};
+
+class Platform {
+ public:
+  Platform(RunConfig config, std::unique_ptr<Display> display,
+           std::unique_ptr<SoundService> sound);
+  ~Platform();
+  Platform(const Platform&) = delete;
+  Platform& operator=(const Platform&) = delete;
+
+  TextAdapter& Adapter() { return adapter_; }
+  const RunConfig& Config() const { return config_; }
+
+  // ---- frame clock -------------------------------------------------------
+  // The 80 x 25 colour text mode set; frame 0 begins here (its picture is
+  // taken and the key script's line for frame 0 is read).
+  void SetTextMode();
+  // "Wait while the retrace bit is set, then until it is set": returns at the
+  // start of the next vertical retrace, after its picture has been presented
+  // and the frame's keys have entered the queue.
+  void WaitRetrace();
+  std::uint64_t Frame() const { return frame_; }
+  double FrameRate() const { return config_.hz; }
+  // The picture of the current frame.
+  const Picture& LastPicture() const { return picture_; }
+
+  // ---- keyboard ----------------------------------------------------------
+  KeyString PollKey();
+  // Puts a key into the type-ahead queue now (tests).
+  void PushKey(KeyString key);
+
+  // ---- sound -------------------------------------------------------------
+  void PlayMusic(std::string_view music) { sound_->PlayMusic(music); }
+  void Tone(double hz, double ticks) { sound_->Tone(hz, ticks); }
+  SoundService& Sound() { return *sound_; }
+
+  // ---- clock, date, random ---------------------------------------------
+  // Seconds since midnight, in steps of one clock tick.
+  double Clock();
+  // Today as MM-DD-YYYY.
+  std::string Date() const;
+  // Seeds the generator; --seed overrides the value given.
+  void Randomize(double seed);
+  // A uniform real in [0, 1).
+  float Random() { return random_.Next(); }
+
+  // ---- command line and files -----------------------------------------
+  const std::string& CommandLine() const { return config_.commandLine; }
+  // Where a data file (key file, score file) lives.
+  std::filesystem::path DataPath(std::string_view name) const;
+  // Looks for an asset in --assets, the current folder, the executable's
+  // folder and the installed data folder, in this order.
+  std::optional<std::filesystem::path> FindAsset(std::string_view name) const;
+
+  // ---- end ---------------------------------------------------------------
+  // The mode reset at exit: the built-in font and palette come back.
+  void ModeReset();
+  // Writes --dump and --screenshot from the last picture, closes the
+  // recording. Called once when the run ends, however it ends.
+  void FinishRun();
+
+  // Writes the displayed bytes of a picture, or a PNG of it at scale 1.
+  static bool WriteDump(const Picture& picture, const std::filesystem::path& path,
+                        std::string* error);
+  static bool WriteScreenshot(const Picture& picture,
+                              const std::filesystem::path& path, std::string* error);
+
+ private:
+  void BeginFrame();
+  void Enqueue(const KeyString& key);
+
+  RunConfig config_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<SoundService> sound_;
+  TextAdapter adapter_;
+  Picture picture_;
+  Random random_;
+  std::uint64_t frame_ = 0;
+  bool started_ = false;
+  bool finished_ = false;
+  std::deque<KeyString> keys_;
+  std::size_t scriptPos_ = 0;
+  std::unique_ptr<class KeyRecorder> recorder_;
+};
+
+}  // namespace zantil::platform
