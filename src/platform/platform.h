@@ -31,6 +31,11 @@ struct RunEnded {};
 // Thrown out of WaitRetrace when the user closes the window or a key script
 // says quit: the program saves its files as the shutdown does and ends.
 struct QuitRequested {};
+// A failure of the platform (a missing font or title file, say): the run
+// ends with this report on standard error and exit status 1.
+struct PlatformError {
+  std::string message;
+};
 
 // The host side of a run.
 class Display {
@@ -65,6 +70,9 @@ struct RunConfig {
   std::optional<std::filesystem::path> dump;       // --dump
   std::optional<std::filesystem::path> screenshot; // --screenshot
   std::string commandLine;                  // text after the program name, less options
+  bool mute = false;                        // --mute
+  int volume = 70;                          // --volume, 0..100
+  std::optional<std::filesystem::path> audioOut;   // --audio-out (headless)
 };
 
 class Platform {
@@ -118,6 +126,11 @@ class Platform {
   // Looks for an asset in --assets, the current folder, the executable's
   // folder and the installed data folder, in this order.
   std::optional<std::filesystem::path> FindAsset(std::string_view name) const;
+  // Reads a memory-image file (a 7-byte header: 0xFD, then 16-bit little-
+  // endian segment, offset and byte count; then the bytes) found by
+  // FindAsset. Throws PlatformError "File not found: NAME" when it is
+  // missing, or a message naming the file when it is damaged.
+  std::vector<std::uint8_t> LoadImage(std::string_view name) const;
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.
