@@ -1,0 +1,104 @@
+// The built font and title image read back byte-exact.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::uint8_t> ReadBuilt(const std::string& name) {
+  std::ifstream in(std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+int Word(const std::vector<std::uint8_t>& f, int at) { return f[at] | (f[at + 1] << 8); }
+
+// The 14 scan lines of glyph g in the font image.
+std::array<std::uint8_t, 14> Glyph(const std::vector<std::uint8_t>& fnt, int g) {
+  std::array<std::uint8_t, 14> out{};
+  for (int s = 0; s < 14; ++s) out[s] = fnt[7 + 16 + 14 * g + s];
+  return out;
+}
+
+bool Blank(const std::array<std::uint8_t, 14>& g) {
+  for (auto b : g) if (b) return false;
+  return true;
+}
+
+class BuiltAssets : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    fnt_ = ReadBuilt("ZANTIL.FNT");
+    scr_ = ReadBuilt("ZANTIL.SCR");
+  }
+  static std::vector<std::uint8_t> fnt_, scr_;
+};
+std::vector<std::uint8_t> BuiltAssets::fnt_, BuiltAssets::scr_;
+
+TEST_F(BuiltAssets, HeadersAndSizes) {
+  ASSERT_EQ(fnt_.size(), 7u + 3600u);
+  EXPECT_EQ(fnt_[0], 0xFD);
+  EXPECT_EQ(Word(fnt_, 5), 3600);
+  ASSERT_EQ(scr_.size(), 7u + 4096u);
+  EXPECT_EQ(scr_[0], 0xFD);
+  EXPECT_EQ(Word(scr_, 5), 4096);
+  for (int i = 4000; i < 4096; ++i) EXPECT_EQ(scr_[7 + i], 0) << "undisplayed byte " << i;
+}
+
+TEST_F(BuiltAssets, BlankFullAndDrawnGlyphs) {
+  ASSERT_EQ(fnt_.size(), 3607u);
+  EXPECT_TRUE(Blank(Glyph(fnt_, 0)));
+  EXPECT_TRUE(Blank(Glyph(fnt_, 32)));
+  for (auto b : Glyph(fnt_, 219)) EXPECT_EQ(b, 0xFF);
+  // Every glyph the game paints shows something (191 is the logo's spacer).
+  std::vector<int> drawn = {47, 48, 49, 50, 51, 52, 56, 57, 216};
+  for (int g = 1; g <= 27; ++g) drawn.push_back(g);
+  for (int g = 64; g <= 78; ++g) drawn.push_back(g);
+  for (int g = 96; g <= 118; ++g) drawn.push_back(g);
+  for (int g = 128; g <= 213; ++g) if (g != 191) drawn.push_back(g);
+  for (int g = 224; g <= 255; ++g) drawn.push_back(g);
+  for (int g : drawn) EXPECT_FALSE(Blank(Glyph(fnt_, g))) << "glyph " << g;
+}
+
+// A joined side runs on into the neighbour: the facing edges of two cells
+// joined left-right (or top-bottom) carry the same dots.
+TEST_F(BuiltAssets, JoinedBlocksMeetWithoutSeams) {
+  ASSERT_EQ(fnt_.size(), 3607u);
+  auto col = [&](int g, int x) {
+    int bits = 0;
+    for (int s = 0; s < 14; ++s) bits = bits << 1 | ((Glyph(fnt_, g)[s] >> (7 - x)) & 1);
+    return bits;
+  };
+  // The halves of every block meet.
+  for (int n = 1; n <= 16; ++n) EXPECT_EQ(col(222 + 2 * n, 7), col(223 + 2 * n, 0)) << n;
+  // C (joined right) | E (joined left), and the halves strung into the bonus bar.
+  EXPECT_EQ(col(229, 7), col(232, 0));
+  EXPECT_EQ(col(228, 7), col(236, 0));
+  EXPECT_EQ(col(236, 7), col(236, 0));
+  EXPECT_EQ(col(236, 7), col(233, 0));
+  // B (joined below) over D (joined above), both halves.
+  EXPECT_EQ(Glyph(fnt_, 226)[13], Glyph(fnt_, 230)[0]);
+  EXPECT_EQ(Glyph(fnt_, 227)[13], Glyph(fnt_, 231)[0]);
+}
+
+TEST_F(BuiltAssets, TitleHoldsTheLogo) {
+  ASSERT_EQ(scr_.size(), 4103u);
+  const int logo[4][17] = {
+      {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14},
+      {33, 34, 35, 36, 37, 38, 33, 34, 35, 39, 40, 41, 42, 43, 44, 45, 46},
+      {166, 167, 191, 168, 169, 191, 181, 182, 191, 200, 201, 191, 206, 207, 191, 168, 169},
+      {15, 16, 17, 18, 17, 32, 19, 20, 21, 21, 32, 22, 23, 24, 25, 26, 27},
+  };
+  for (int r = 0; r < 4; ++r)
+    for (int c = 0; c < 17; ++c) {
+      int at = 7 + (3 + r - 1) * 160 + (32 + c - 1) * 2;
+      EXPECT_EQ(scr_[at], logo[r][c]) << "row " << 3 + r << " column " << 32 + c;
+      EXPECT_EQ(scr_[at + 1] >> 4, 0) << "the logo stands on black";
+    }
+}
+
+}  // namespace
