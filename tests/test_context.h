@@ -1,18 +1,17 @@
-// A fresh game context for tests of the pure game data.
+// A fresh game context on the headless platform, with the catalogue built.
 #pragma once
 
-#include <new>
+#include <memory>
 
+#include "platform/headless.h"
 #include "play/catalogue.h"
 #include "shell/context.h"
 
 namespace zantil::test {
 
-// Stand-in until the headless platform exists: these tests never reach the
-// platform, so the context only needs a reference it will not use.
 struct TestContext {
-  alignas(platform::Platform) unsigned char storage[sizeof(platform::Platform)]{};
-  Context ctx{*std::launder(reinterpret_cast<platform::Platform*>(storage))};
+  std::unique_ptr<platform::Platform> machine = platform::MakeHeadlessPlatform();
+  Context ctx{*machine};
   TestContext() {
     ReadPlayTables(ctx);
     LoadCatalogue(ctx);
