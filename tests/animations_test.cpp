@@ -42,6 +42,7 @@ TEST_F(AnimationsTest, ScorePopupColoursByCountdown) {
     while (popup.Countdown >= 0) {
       const int countdown = popup.Countdown;
       MarkCell(20, 15);
+      MarkCell(20, 16);
       WaitFrames(ctx, 1);
       ++frames;
       const int colour = Colour(0, 20, 15);
@@ -87,7 +88,9 @@ TEST_F(LinesLeftTest, RevealThenPulseAtTheLinesLeftPace) {
     EXPECT_EQ(Glyphs(0, 10, 3, 3), top[n - 1]);
     EXPECT_EQ(Glyphs(1, 11, 3, n), Codes({96, 97, 98}).substr(0, n));
     EXPECT_EQ(Colour(1, 10, 3 + n - 1), 15);
-    if (n < 3) EXPECT_EQ(Colour(1, 11, 5), 15 + 7 * 16);
+    if (n < 3) {
+      EXPECT_EQ(Colour(1, 11, 5), 15 + 7 * 16);
+    }
   }
   EXPECT_EQ(Glyph(0, 10, 76), 0);  // SOLO: only BLUE's badge
 
@@ -131,6 +134,7 @@ TEST_F(LinesLeftTest, HideEndsIdleAndZeroLinesFreezes) {
   badge.FrameCount = 2;
   badge.Cycle = 7;
   ctx.LinesLeft = 0;
+  ctx.screen.logoSweep.Tick = -1000;
   const auto before = Snapshot();
   WaitFrames(ctx, 10);
   EXPECT_EQ(badge.Phase, 1);
