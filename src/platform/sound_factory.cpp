@@ -1,0 +1,10 @@
+#include "platform/headless.h"
+
+namespace zantil::platform {
+
+std::unique_ptr<SoundService> MakeHeadlessSound(const RunConfig& config) {
+  (void)config;
+  return std::make_unique<SilentSound>();
+}
+
+}  // namespace zantil::platform
