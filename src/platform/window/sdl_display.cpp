@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <iostream>
 #include <thread>
 
 #include "platform/keymap.h"
+#include "platform/window/audio.h"
 
 namespace zantil::platform {
 
@@ -313,7 +315,11 @@ std::unique_ptr<Display> MakeWindowDisplay(const WindowOptions& options, double 
 }
 
 std::unique_ptr<SoundService> MakeWindowSound(const RunConfig& config) {
-  (void)config;
+  if (config.mute) return std::make_unique<SilentSound>();
+  std::string error;
+  auto sound = MakeSdlSound(config.volume, &error);
+  if (sound) return sound;
+  std::cerr << "zantil: no sound: " << error << "\n";
   return std::make_unique<SilentSound>();
 }
 
