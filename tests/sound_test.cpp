@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless.h"
 #include "platform/sound/music.h"
 #include "platform/sound/note_queue.h"
 #include "platform/sound/speaker.h"
@@ -263,20 +264,27 @@ std::vector<float> ReadWav(const std::filesystem::path& path) {
   return x;
 }
 
-// Plays PieceTunes(0) and the refusal beep in frame `start` of a headless run.
+// Plays PieceTunes(0) and the refusal beep in frame `start` of a headless
+// run of 40 frames that --frames ends abruptly.
 std::vector<float> RenderTuneAndBeep(const std::filesystem::path& path, int start) {
-  std::string error;
-  auto sound = MakeWavSound(path, 70, &error);
-  EXPECT_NE(sound, nullptr) << error;
-  for (int frame = 0; frame < 40; ++frame) {
-    sound->AdvanceToFrame(frame, kHz);
-    if (frame == start) {
-      sound->PlayMusic(kPieceTunes[0]);
-      sound->Tone(1666, 1);
-      sound->Tone(1333, 1);
+  RunConfig config;
+  config.hz = kHz;
+  config.audioOut = path;
+  config.frames = 40;
+  auto machine = MakeHeadlessPlatform(config, 0, MakeHeadlessSound(config));
+  machine->SetTextMode();
+  try {
+    for (;;) {
+      if (machine->Frame() == static_cast<std::uint64_t>(start)) {
+        machine->PlayMusic(kPieceTunes[0]);
+        machine->Tone(1666, 1);
+        machine->Tone(1333, 1);
+      }
+      machine->WaitRetrace();
     }
+  } catch (const RunEnded&) {
   }
-  sound->Finish();
+  machine->FinishRun();
   return ReadWav(path);
 }
 
@@ -361,8 +369,8 @@ TEST(WavSoundTest, SameRunGivesTheSameFile) {
   std::filesystem::remove(dir / "zantil_sound_a.wav");
   std::filesystem::remove(dir / "zantil_sound_b.wav");
   EXPECT_EQ(a, b);
-  // 40 frames, then the tail of silence.
-  EXPECT_EQ(a.size(), static_cast<std::size_t>(std::llround(39 * kSpeakerSampleRate / kHz)) +
+  // The run's 40 frames, then the tail of silence.
+  EXPECT_EQ(a.size(), static_cast<std::size_t>(std::llround(40 * kSpeakerSampleRate / kHz)) +
                           kSpeakerSampleRate / 50);
 }
 

@@ -6,13 +6,15 @@
 namespace zantil::platform {
 
 std::unique_ptr<SoundService> MakeHeadlessSound(const RunConfig& config) {
-  if (config.audioOut) {
-    std::string error;
-    auto sound = MakeWavSound(*config.audioOut, config.mute ? 0 : config.volume, &error);
-    if (sound) return sound;
-    std::cerr << "zantil: " << error << "\n";
+  if (!config.audioOut) return std::make_unique<SilentSound>();
+  // --mute still writes the file, silent and of the run's length.
+  std::string error;
+  auto sound = MakeWavSound(*config.audioOut, config.mute ? 0 : config.volume, &error);
+  if (!sound) {
+    std::cerr << "zantil: " << error << "; the run goes on without it\n";
+    return std::make_unique<SilentSound>();
   }
-  return std::make_unique<SilentSound>();
+  return sound;
 }
 
 }  // namespace zantil::platform

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <iostream>
+#include <ctime>
 #include <thread>
 
 #include "platform/keymap.h"
@@ -318,9 +318,11 @@ std::unique_ptr<SoundService> MakeWindowSound(const RunConfig& config) {
   if (config.mute) return std::make_unique<SilentSound>();
   std::string error;
   auto sound = MakeSdlSound(config.volume, &error);
-  if (sound) return sound;
-  std::cerr << "zantil: no sound: " << error << "\n";
-  return std::make_unique<SilentSound>();
+  if (!sound) {
+    std::cerr << "zantil: " << error << "; playing without sound\n";
+    return std::make_unique<SilentSound>();
+  }
+  return sound;
 }
 
 }  // namespace zantil::platform
