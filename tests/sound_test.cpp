@@ -374,6 +374,36 @@ TEST(WavSoundTest, SameRunGivesTheSameFile) {
                           kSpeakerSampleRate / 50);
 }
 
+TEST(WavSoundTest, LowPuzzleBonusPlaysInFull) {
+  // The longest pile-up: 20 rows of 14 notes, a row every 7 frames, while
+  // the notes take 2.5 times as long. Every note must be heard, back to back.
+  auto path = std::filesystem::temp_directory_path() / "zantil_sound_bonus.wav";
+  RunConfig config;
+  config.hz = kHz;
+  config.audioOut = path;
+  auto machine = MakeHeadlessPlatform(config, 0, MakeHeadlessSound(config));
+  machine->SetTextMode();
+  for (int r = 1; r <= 20; ++r) {
+    machine->PlayMusic("MBMLT255L64");
+    for (int a = r; a <= r + 30; a += 5) {
+      machine->PlayMusic("N" + std::to_string(a + 30));
+      machine->PlayMusic("N" + std::to_string(a));
+    }
+    for (int f = 0; f < 7; ++f) machine->WaitRetrace();
+  }
+  machine->FinishRun();
+  auto x = ReadWav(path);
+  std::filesystem::remove(path);
+  std::size_t first = 0, last = 0;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    if (std::abs(x[i]) > 0.02f) {
+      if (first == 0) first = i;
+      last = i;
+    }
+  }
+  EXPECT_NEAR((last - first) / double(kSpeakerSampleRate), 280 * Len(255, 64), 0.003);
+}
+
 TEST(WavSoundTest, UnwritableFileIsReported) {
   std::string error;
   auto sound = MakeWavSound("/nonexistent-folder/x.wav", 70, &error);
