@@ -154,7 +154,7 @@ class Platform {
   std::unique_ptr<SoundService> sound_;
   TextAdapter adapter_;
   Picture picture_;
-  Random random_;
+  RandomGenerator random_;
   std::uint64_t frame_ = 0;
   bool started_ = false;
   bool finished_ = false;

@@ -6,9 +6,9 @@
 
 namespace zantil::platform {
 
-class Random {
+class RandomGenerator {
  public:
-  explicit Random(std::uint64_t seed = 0) { Seed(seed); }
+  explicit RandomGenerator(std::uint64_t seed = 0) { Seed(seed); }
   void Seed(std::uint64_t seed);
   // A single-precision real in [0, 1), built from 24 bits of the generator.
   float Next();

@@ -1,6 +1,8 @@
 // The piece catalogue and the tables that go with it.
 #pragma once
 
+#include "play/catalogue_types.h"
+
 namespace zantil {
 struct Context;
 
@@ -9,5 +11,9 @@ void ReadPlayTables(Context& ctx);
 // Builds all 29 piece definitions with halos and extents, then LinkGlyphs
 // and FillerPieces.
 void LoadCatalogue(Context& ctx);
+
+// The same, on a catalogue alone.
+void ReadPlayTables(play::Catalogue& catalogue);
+void LoadCatalogue(play::Catalogue& catalogue);
 
 }  // namespace zantil

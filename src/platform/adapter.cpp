@@ -1,0 +1,105 @@
+#include "platform/adapter.h"
+
+#include <algorithm>
+
+namespace zantil::platform {
+
+namespace {
+// The adapter's own palette as the mode set leaves it.
+constexpr std::array<std::uint8_t, 16> kDefaultPalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+}  // namespace
+
+std::uint32_t PaletteColour(int value) {
+  const auto channel = [value](int high, int low) -> std::uint32_t {
+    return ((value >> high) & 1) * 0xAAu + ((value >> low) & 1) * 0x55u;
+  };
+  return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
+}
+
+void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels) {
+  pixels.resize(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
+  std::array<std::uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int at = (row * kColumns + column) * 2;
+      const int glyph = picture.cells[at];
+      const int attribute = picture.cells[at + 1];
+      int foreground = attribute & 15;
+      int background = attribute >> 4;
+      bool showForeground = true;
+      if (picture.blink) {
+        background &= 7;
+        if ((attribute & 0x80) && !picture.blinkPhaseOn) showForeground = false;
+      }
+      const std::uint32_t fg = colours[foreground];
+      const std::uint32_t bg = colours[background];
+      for (int line = 0; line < kScanLines; ++line) {
+        const int bits = showForeground ? picture.font[glyph * kScanLines + line] : 0;
+        std::uint32_t* out =
+            &pixels[static_cast<std::size_t>(row * kScanLines + line) * kPictureWidth +
+                    column * kCellWidth];
+        for (int dot = 0; dot < kCellWidth; ++dot) {
+          out[dot] = (bits & (0x80 >> dot)) ? fg : bg;
+        }
+      }
+    }
+  }
+}
+
+TextAdapter::TextAdapter() { SetTextMode(); }
+
+void TextAdapter::SetTextMode() {
+  memory_.fill(0);
+  // The built-in font is plain: this program always loads its own.
+  font_.fill(0);
+  palette_ = kDefaultPalette;
+  startAddress_ = 0;
+  latchedPage_ = 0;
+  blink_ = true;
+}
+
+void TextAdapter::WriteCrtc(int index, int value) {
+  if (index == 12) {
+    startAddress_ = (startAddress_ & 0x00FF) | ((value & 0xFF) << 8);
+  } else if (index == 13) {
+    startAddress_ = (startAddress_ & 0xFF00) | (value & 0xFF);
+  }
+}
+
+void TextAdapter::ShowPage(int page) {
+  WriteCrtc(12, (page * 2048) / 256);
+  WriteCrtc(13, 0);
+}
+
+int TextAdapter::StartPage() const { return (startAddress_ * 2 / kPageBytes) % kPages; }
+
+void TextAdapter::SetPalette(int reg, int value) {
+  palette_[reg & 15] = static_cast<std::uint8_t>(value & 0x3F);
+}
+
+void TextAdapter::SetModeControl(int value) { blink_ = (value & 0x08) != 0; }
+
+void TextAdapter::LoadFont(std::span<const std::uint8_t, kFontBytes> glyphs) {
+  std::copy(glyphs.begin(), glyphs.end(), font_.begin());
+}
+
+void TextAdapter::TakePicture(std::uint64_t frame, Picture& out) {
+  latchedPage_ = StartPage();
+  // A start address that runs past the end of text memory wraps, as the
+  // adapter's address counter does.
+  const std::size_t base = static_cast<std::size_t>(startAddress_) * 2;
+  for (int i = 0; i < kDisplayedBytes; ++i) {
+    out.cells[i] = memory_[(base + i) % kMemoryBytes];
+  }
+  out.font = font_;
+  out.palette = palette_;
+  out.blink = blink_;
+  // The adapter blinks every 16 frames.
+  out.blinkPhaseOn = ((frame / 16) % 2) == 0;
+  out.frame = frame;
+}
+
+}  // namespace zantil::platform

@@ -1,0 +1,241 @@
+#include "platform/platform.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "platform/png_writer.h"
+
+namespace zantil::platform {
+
+namespace {
+constexpr double kTicksPerSecond = 18.2065;
+}
+
+// Writes every key the game receives, with its frame, as a key script.
+class KeyRecorder {
+ public:
+  explicit KeyRecorder(const std::filesystem::path& path) : path_(path), out_(path) {
+    if (!out_) {
+      std::cerr << "zantil: cannot write the recording " << path.string() << "\n";
+    } else {
+      out_ << "# zantil key recording\n";
+    }
+  }
+  void Add(std::uint64_t frame, const std::string& item) {
+    if (!out_) return;
+    if (!open_ || frame != frame_) {
+      if (open_) out_ << '\n';
+      out_ << frame;
+      frame_ = frame;
+      open_ = true;
+    }
+    out_ << ' ' << item;
+  }
+  void Close() {
+    if (!out_) return;
+    if (open_) out_ << '\n';
+    open_ = false;
+    out_.flush();
+    if (!out_) std::cerr << "zantil: writing the recording " << path_.string() << " failed\n";
+    out_.close();
+  }
+
+ private:
+  std::filesystem::path path_;
+  std::ofstream out_;
+  std::uint64_t frame_ = 0;
+  bool open_ = false;
+};
+
+Platform::Platform(RunConfig config, std::unique_ptr<Display> display,
+                   std::unique_ptr<SoundService> sound)
+    : config_(std::move(config)), display_(std::move(display)), sound_(std::move(sound)) {
+  if (!sound_) sound_ = std::make_unique<SilentSound>();
+  random_.Seed(config_.seed.value_or(0));
+  if (config_.record) recorder_ = std::make_unique<KeyRecorder>(*config_.record);
+}
+
+Platform::~Platform() {
+  if (recorder_) recorder_->Close();
+}
+
+void Platform::SetTextMode() {
+  adapter_.SetTextMode();
+  if (!started_) {
+    started_ = true;
+    frame_ = 0;
+    BeginFrame();
+  }
+}
+
+void Platform::WaitRetrace() {
+  if (!started_) {
+    started_ = true;
+    frame_ = 0;
+    BeginFrame();
+  }
+  frame_ = display_->WaitForNextFrame(frame_);
+  BeginFrame();
+}
+
+void Platform::BeginFrame() {
+  adapter_.TakePicture(frame_, picture_);
+  display_->Present(picture_);
+  sound_->AdvanceToFrame(frame_, config_.hz);
+
+  bool quit = false;
+  std::vector<KeyString> hostKeys;
+  display_->TakeInput(hostKeys, quit);
+  for (const auto& key : hostKeys) Enqueue(key);
+
+  const auto& lines = config_.script.lines;
+  while (scriptPos_ < lines.size() && lines[scriptPos_].frame <= frame_) {
+    for (const auto& item : lines[scriptPos_].items) {
+      std::string error;
+      switch (item.kind) {
+        case ScriptItem::Kind::Key:
+          Enqueue(item.key);
+          break;
+        case ScriptItem::Kind::Dump:
+          if (!WriteDump(picture_, item.file, &error)) std::cerr << "zantil: " << error << "\n";
+          break;
+        case ScriptItem::Kind::Shot:
+          if (!WriteScreenshot(picture_, item.file, &error))
+            std::cerr << "zantil: " << error << "\n";
+          break;
+        case ScriptItem::Kind::Quit:
+          quit = true;
+          break;
+      }
+    }
+    ++scriptPos_;
+  }
+  if (config_.frames && frame_ >= *config_.frames) throw RunEnded{};
+  if (quit) {
+    if (recorder_) recorder_->Add(frame_, "quit");
+    throw QuitRequested{};
+  }
+}
+
+void Platform::Enqueue(const KeyString& key) {
+  if (key.empty()) return;
+  if (recorder_) recorder_->Add(frame_, KeyItemText(key));
+  keys_.push_back(key);
+}
+
+KeyString Platform::PollKey() {
+  if (keys_.empty()) return {};
+  KeyString key = std::move(keys_.front());
+  keys_.pop_front();
+  return key;
+}
+
+void Platform::PushKey(KeyString key) {
+  if (!key.empty()) keys_.push_back(std::move(key));
+}
+
+double Platform::Clock() {
+  const double seconds = display_->SecondsSinceMidnight(frame_);
+  return std::floor(seconds * kTicksPerSecond) / kTicksPerSecond;
+}
+
+std::string Platform::Date() const {
+  if (config_.date) return *config_.date;
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (local.tm_mon + 1) % 100,
+                local.tm_mday % 100, (local.tm_year + 1900) % 10000);
+  return text;
+}
+
+void Platform::Randomize(double seed) {
+  if (config_.seed) {
+    random_.Seed(*config_.seed);
+  } else {
+    random_.Seed(static_cast<std::uint64_t>(std::llround(std::fabs(seed) * 10000.0)));
+  }
+}
+
+std::filesystem::path Platform::DataPath(std::string_view name) const {
+  return config_.dataDir / std::filesystem::path(std::string(name));
+}
+
+std::optional<std::filesystem::path> Platform::FindAsset(std::string_view name) const {
+  std::vector<std::filesystem::path> folders;
+  if (config_.assetsDir) folders.push_back(*config_.assetsDir);
+  folders.emplace_back(".");
+  if (!config_.exeDir.empty()) folders.push_back(config_.exeDir);
+  folders.emplace_back(ZANTIL_DATA_DIR);
+  for (const auto& folder : folders) {
+    std::error_code ec;
+    auto candidate = folder / std::filesystem::path(std::string(name));
+    if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
+  const auto path = FindAsset(name);
+  if (!path) throw PlatformError{"File not found: " + std::string(name)};
+  std::ifstream in(*path, std::ios::binary);
+  if (!in) throw PlatformError{"File not found: " + std::string(name)};
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+  if (bytes.size() < 7 || bytes[0] != 0xFD)
+    throw PlatformError{"Bad file format: " + path->string() +
+                        " is not a memory image (it must begin with byte FD)"};
+  const std::size_t count = bytes[5] | (bytes[6] << 8);
+  if (bytes.size() < 7 + count)
+    throw PlatformError{"Bad file format: " + path->string() + " holds " +
+                        std::to_string(bytes.size() - 7) + " bytes, its header says " +
+                        std::to_string(count)};
+  return std::vector<std::uint8_t>(bytes.begin() + 7,
+                                   bytes.begin() + 7 + static_cast<std::ptrdiff_t>(count));
+}
+
+void Platform::ModeReset() {
+  adapter_.SetTextMode();
+  display_->EndPicture();
+}
+
+void Platform::FinishRun() {
+  if (finished_) return;
+  finished_ = true;
+  std::string error;
+  if (config_.dump && !WriteDump(picture_, *config_.dump, &error))
+    std::cerr << "zantil: " << error << "\n";
+  if (config_.screenshot && !WriteScreenshot(picture_, *config_.screenshot, &error))
+    std::cerr << "zantil: " << error << "\n";
+  if (recorder_) recorder_->Close();
+  sound_->Finish();
+}
+
+bool Platform::WriteDump(const Picture& picture, const std::filesystem::path& path,
+                         std::string* error) {
+  std::ofstream out(path, std::ios::binary);
+  if (out) {
+    out.write(reinterpret_cast<const char*>(picture.cells.data()),
+              static_cast<std::streamsize>(picture.cells.size()));
+    out.close();
+  }
+  if (!out) {
+    if (error) *error = "cannot write " + path.string();
+    return false;
+  }
+  return true;
+}
+
+bool Platform::WriteScreenshot(const Picture& picture, const std::filesystem::path& path,
+                               std::string* error) {
+  std::vector<std::uint32_t> pixels;
+  RenderPicture(picture, pixels);
+  return WritePng(path, kPictureWidth, kPictureHeight, pixels, error);
+}
+
+}  // namespace zantil::platform

@@ -1,0 +1,96 @@
+// Program entry: options, the display and sound chosen by them, then the game.
+#include <ctime>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/platform.h"
+#include "shell/context.h"
+#include "shell/options.h"
+#include "shell/program.h"
+
+#ifdef ZANTIL_HAVE_WINDOW
+#include "platform/window/sdl_display.h"
+#endif
+
+namespace {
+
+double SecondsSinceMidnightNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
+}
+
+std::filesystem::path ExecutableFolder(const char* argv0) {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) self = std::filesystem::absolute(argv0, ec);
+  return self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace zantil;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!ParseOptions(args, options, &error)) {
+    std::cerr << "zantil: " << error << "\n" << UsageText();
+    return 2;
+  }
+  if (options.help) {
+    std::cout << UsageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "zantil " << ZANTIL_VERSION << "\n";
+    return 0;
+  }
+  if (!options.keysFile.empty() &&
+      !platform::LoadKeyScript(options.keysFile, options.run.script, &error)) {
+    std::cerr << "zantil: " << error << "\n";
+    return 2;
+  }
+  options.run.exeDir = ExecutableFolder(argv[0]);
+
+  std::unique_ptr<platform::Platform> machine;
+  if (options.display == Options::Display::None) {
+    machine = platform::MakeHeadlessPlatform(options.run, SecondsSinceMidnightNow(),
+                                             platform::MakeHeadlessSound(options.run));
+  } else {
+#ifdef ZANTIL_HAVE_WINDOW
+    auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
+    if (!display) {
+      std::cerr << "zantil: " << error << "\n"
+                << "zantil: run with --display=none to play without a window\n";
+      return 1;
+    }
+    auto sound = platform::MakeWindowSound(options.run);
+    machine = std::make_unique<platform::Platform>(options.run, std::move(display),
+                                                   std::move(sound));
+#else
+    std::cerr << "zantil: this build has no window; run with --display=none\n";
+    return 1;
+#endif
+  }
+
+  Context ctx(*machine);
+  int status = 0;
+  try {
+    ProgramMain(ctx);
+  } catch (const platform::RunEnded&) {
+  } catch (const platform::QuitRequested&) {
+    OrderlyQuit(ctx);
+    machine->ModeReset();
+  } catch (const platform::PlatformError& failure) {
+    std::cerr << failure.message << "\n";
+    machine->ModeReset();
+    status = 1;
+  }
+  machine->FinishRun();
+  return status;
+}

@@ -1,0 +1,192 @@
+#include "shell/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace zantil {
+
+namespace {
+
+bool ParseUnsigned(const std::string& text, unsigned long long& value) {
+  if (text.empty()) return false;
+  const auto* end = text.data() + text.size();
+  const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseReal(const std::string& text, double& value) {
+  if (text.empty()) return false;
+  std::size_t used = 0;
+  try {
+    value = std::stod(text, &used);
+  } catch (...) {
+    return false;
+  }
+  return used == text.size() && std::isfinite(value);
+}
+
+bool ValidDate(const std::string& text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (int i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  const int month = std::stoi(text.substr(0, 2));
+  const int day = std::stoi(text.substr(3, 2));
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "Usage: zantil [OPTION]... [NUMBER]\n"
+         "Play ZANTIL, the falling-blocks puzzle game for one or two players.\n"
+         "NUMBER is how many seconds the demonstration player may think about\n"
+         "each piece (0.5 when absent).\n"
+         "\n"
+         "  --display=window|none  the game window (default) or headless: no window,\n"
+         "                         no sound, virtual time, as fast as the CPU allows\n"
+         "  --seed=N               seed the random numbers with N\n"
+         "  --date=MM-DD-YYYY      today's date for the score tables\n"
+         "  --hz=F                 frames per second (default 70.086)\n"
+         "  --dir=DIR              folder of ZANTIL.KEY and ZANTIL.SCO (default: .)\n"
+         "  --assets=DIR           where ZANTIL.FNT and ZANTIL.SCR are looked for first\n"
+         "  --keys=FILE            feed a key script to the keyboard\n"
+         "  --record=FILE          write every key received, as a key script\n"
+         "  --frames=N             end the run at the start of frame N\n"
+         "  --dump=FILE            at the end, write the 4000 displayed bytes\n"
+         "  --screenshot=FILE      at the end, write a PNG of the picture\n"
+         "  --audio-out=FILE.wav   headless: render the sound to a WAV file\n"
+         "  --mute                 no sound\n"
+         "  --volume=0..100        sound volume (default 70)\n"
+         "  --scale=N              window size as N times 640 x 350 (4:3: 640 x 480)\n"
+         "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
+         "  --aspect=4:3|square    show the picture as the monitor did, or 1:1 pixels\n"
+         "  --help                 show this help and exit\n"
+         "  --version              show the version and exit\n";
+}
+
+bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = why;
+    return false;
+  };
+  std::size_t i = 0;
+  for (; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (!arg.starts_with("--")) break;
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    const auto eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool hasValue = eq != std::string::npos;
+    const std::string value = hasValue ? arg.substr(eq + 1) : std::string();
+    const auto needValue = [&]() {
+      if (!hasValue || value.empty()) {
+        fail("option " + name + " needs a value (" + name + "=...)");
+        return false;
+      }
+      return true;
+    };
+    const auto noValue = [&]() {
+      if (hasValue) {
+        fail("option " + name + " takes no value");
+        return false;
+      }
+      return true;
+    };
+    unsigned long long number = 0;
+    double real = 0;
+    if (name == "--help") {
+      if (!noValue()) return false;
+      options.help = true;
+    } else if (name == "--version") {
+      if (!noValue()) return false;
+      options.version = true;
+    } else if (name == "--display") {
+      if (!needValue()) return false;
+      if (value == "window") {
+        options.display = Options::Display::Window;
+      } else if (value == "none") {
+        options.display = Options::Display::None;
+      } else {
+        return fail("--display takes window or none, not \"" + value + "\"");
+      }
+    } else if (name == "--seed") {
+      if (!needValue()) return false;
+      if (!ParseUnsigned(value, number)) return fail("--seed takes a whole number: " + value);
+      options.run.seed = number;
+    } else if (name == "--date") {
+      if (!needValue()) return false;
+      if (!ValidDate(value)) return fail("--date takes MM-DD-YYYY: " + value);
+      options.run.date = value;
+    } else if (name == "--hz") {
+      if (!needValue()) return false;
+      if (!ParseReal(value, real) || real < 1 || real > 1000)
+        return fail("--hz takes a rate from 1 to 1000: " + value);
+      options.run.hz = real;
+    } else if (name == "--dir") {
+      if (!needValue()) return false;
+      options.run.dataDir = value;
+    } else if (name == "--assets") {
+      if (!needValue()) return false;
+      options.run.assetsDir = value;
+    } else if (name == "--keys") {
+      if (!needValue()) return false;
+      options.keysFile = value;
+    } else if (name == "--record") {
+      if (!needValue()) return false;
+      options.run.record = value;
+    } else if (name == "--frames") {
+      if (!needValue()) return false;
+      if (!ParseUnsigned(value, number)) return fail("--frames takes a whole number: " + value);
+      options.run.frames = number;
+    } else if (name == "--dump") {
+      if (!needValue()) return false;
+      options.run.dump = value;
+    } else if (name == "--screenshot") {
+      if (!needValue()) return false;
+      options.run.screenshot = value;
+    } else if (name == "--audio-out") {
+      if (!needValue()) return false;
+      options.run.audioOut = value;
+    } else if (name == "--mute") {
+      if (!noValue()) return false;
+      options.run.mute = true;
+    } else if (name == "--volume") {
+      if (!needValue()) return false;
+      if (!ParseUnsigned(value, number) || number > 100)
+        return fail("--volume takes 0..100: " + value);
+      options.run.volume = static_cast<int>(number);
+    } else if (name == "--scale") {
+      if (!needValue()) return false;
+      if (!ParseUnsigned(value, number) || number < 1 || number > 16)
+        return fail("--scale takes 1..16: " + value);
+      options.window.scale = static_cast<int>(number);
+    } else if (name == "--fullscreen") {
+      if (!noValue()) return false;
+      options.window.fullscreen = true;
+    } else if (name == "--aspect") {
+      if (!needValue()) return false;
+      if (value == "4:3") {
+        options.window.squarePixels = false;
+      } else if (value == "square") {
+        options.window.squarePixels = true;
+      } else {
+        return fail("--aspect takes 4:3 or square, not \"" + value + "\"");
+      }
+    } else {
+      return fail("unknown option " + name);
+    }
+  }
+  std::string text;
+  for (; i < args.size(); ++i) {
+    if (!text.empty()) text += ' ';
+    text += args[i];
+  }
+  options.run.commandLine = text;
+  return true;
+}
+
+}  // namespace zantil
