@@ -64,25 +64,40 @@ TEST_F(BuiltAssets, BlankFullAndDrawnGlyphs) {
   for (int g : drawn) EXPECT_FALSE(Blank(Glyph(fnt_, g))) << "glyph " << g;
 }
 
-// A joined side runs on into the neighbour: the facing edges of two cells
-// joined left-right (or top-bottom) carry the same dots.
+// A joined side runs on into the neighbour: where two cells meet across a
+// join, the top and bottom lines (or left and right lines) carry on, and the
+// facing edges are not drawn as a closed side.
 TEST_F(BuiltAssets, JoinedBlocksMeetWithoutSeams) {
   ASSERT_EQ(fnt_.size(), 3607u);
-  auto col = [&](int g, int x) {
-    int bits = 0;
-    for (int s = 0; s < 14; ++s) bits = bits << 1 | ((Glyph(fnt_, g)[s] >> (7 - x)) & 1);
-    return bits;
+  auto dot = [&](int g, int x, int s) { return (Glyph(fnt_, g)[s] >> (7 - x)) & 1; };
+  auto edgeColumn = [&](int g, int x) {  // lit from top to bottom
+    for (int s = 0; s < 14; ++s)
+      if (!dot(g, x, s)) return false;
+    return true;
   };
-  // The halves of every block meet.
-  for (int n = 1; n <= 16; ++n) EXPECT_EQ(col(222 + 2 * n, 7), col(223 + 2 * n, 0)) << n;
-  // C (joined right) | E (joined left), and the halves strung into the bonus bar.
-  EXPECT_EQ(col(229, 7), col(232, 0));
-  EXPECT_EQ(col(228, 7), col(236, 0));
-  EXPECT_EQ(col(236, 7), col(236, 0));
-  EXPECT_EQ(col(236, 7), col(233, 0));
-  // B (joined below) over D (joined above), both halves.
-  EXPECT_EQ(Glyph(fnt_, 226)[13], Glyph(fnt_, 230)[0]);
-  EXPECT_EQ(Glyph(fnt_, 227)[13], Glyph(fnt_, 231)[0]);
+  // Left cell | right cell pairs: the halves of every block, C | E, and the
+  // halves strung into the bonus bar (E4, EC..., E9).
+  std::vector<std::pair<int, int>> across = {{229, 232}, {228, 236}, {236, 236}, {236, 233}};
+  for (int n = 1; n <= 16; ++n) across.push_back({222 + 2 * n, 223 + 2 * n});
+  for (auto [l, r] : across) {
+    EXPECT_FALSE(edgeColumn(l, 7)) << l << " | " << r;
+    EXPECT_FALSE(edgeColumn(r, 0)) << l << " | " << r;
+    EXPECT_EQ(dot(l, 7, 0), dot(r, 0, 0)) << l << " | " << r;
+    EXPECT_EQ(dot(l, 7, 13), dot(r, 0, 13)) << l << " | " << r;
+  }
+  // B (joined below) over D (joined above), both halves: the side lines run on
+  // and the meeting rows are not closed edges.
+  for (int half = 0; half < 2; ++half) {
+    int top = 226 + half, bottom = 230 + half;
+    EXPECT_NE(Glyph(fnt_, top)[13], 0xFF);
+    EXPECT_NE(Glyph(fnt_, bottom)[0], 0xFF);
+    EXPECT_EQ(Glyph(fnt_, top)[13], Glyph(fnt_, bottom)[0]);
+  }
+  // A closed side shows: the single block A has its outline all round.
+  EXPECT_TRUE(edgeColumn(224, 0));
+  EXPECT_TRUE(edgeColumn(225, 7));
+  EXPECT_EQ(Glyph(fnt_, 224)[0], 0xFF);
+  EXPECT_EQ(Glyph(fnt_, 225)[13], 0xFF);
 }
 
 TEST_F(BuiltAssets, TitleHoldsTheLogo) {

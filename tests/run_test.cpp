@@ -52,9 +52,10 @@ class ProgramRun : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  int Run(const std::string& options) {
-    const std::string command = std::string("cd '") + dir_.string() + "' && '" +
-                                ZANTIL_TEST_BINARY_DIR + "/bin/zantil' --display=none --assets=assets " +
+  int Run(const std::string& options,
+          const std::string& exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil") {
+    const std::string command = std::string("cd '") + dir_.string() + "' && '" + exe +
+                                "' --display=none --assets=assets " +
                                 options + " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -99,7 +100,10 @@ TEST_F(ProgramRun, ARecordingReplaysToTheSameDump) {
 
 TEST_F(ProgramRun, MissingAssetsBadOptionsAndBadScriptsFail) {
   fs::remove(dir_ / "assets" / "ZANTIL.FNT");
-  EXPECT_EQ(Run("--frames=50"), 1);
+  // A copy of the program, away from the font the build puts beside it.
+  fs::create_directories(dir_ / "alone");
+  fs::copy_file(fs::path(ZANTIL_TEST_BINARY_DIR) / "bin" / "zantil", dir_ / "alone" / "zantil");
+  EXPECT_EQ(Run("--frames=50", (dir_ / "alone" / "zantil").string()), 1);
   EXPECT_NE(File("err.txt").find("File not found"), std::string::npos) << File("err.txt");
   EXPECT_NE(File("err.txt").find("ZANTIL.FNT"), std::string::npos) << File("err.txt");
 
