@@ -98,6 +98,10 @@ void LoadFont(Context& ctx) {
       image.data() + kGlyphTable, platform::kFontBytes));
 }
 
+void SetStartPalette(Context& ctx) {
+  for (const auto& [reg, value] : kStartPalette) SetPalette(ctx, reg, value);
+}
+
 void StartUp(Context& ctx) {
   auto& machine = ctx.platform;
   auto& screen = ctx.screen;
@@ -121,7 +125,7 @@ void StartUp(Context& ctx) {
   ClearPages(ctx, 3);
   // No blinking, so all 16 background colours are there.
   machine.Adapter().SetModeControl(0);
-  for (const auto& [reg, value] : kStartPalette) SetPalette(ctx, reg, value);
+  SetStartPalette(ctx);
 
   LoadCatalogue(ctx);
   for (int i = 0; i < 7; ++i) ctx.PieceTunes[i] = kPieceTunes[i];

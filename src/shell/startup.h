@@ -14,6 +14,9 @@ float DemoThinkTimeFrom(std::string_view commandLine);
 // Reads ZANTIL.FNT and hands its 256 glyphs to the adapter.
 void LoadFont(Context& ctx);
 
+// The game's palette: its 18 register writes in order.
+void SetStartPalette(Context& ctx);
+
 // Everything up to the main loop; returns once the first key has come.
 void StartUp(Context& ctx);
 
