@@ -217,6 +217,14 @@ TEST(SquareVoiceTest, NotesOfOnePitchJoinWithoutASeam) {
   for (std::size_t i = 0; i < one.size(); ++i) ASSERT_NEAR(two[i], one[i], 1e-5) << i;
 }
 
+TEST(SquareVoiceTest, ANoteAtTheVeryStartSoundsLikeAnyOther) {
+  const double s64 = Len(255, 64);
+  auto atOnce = RenderVoice({Note(70, s64)}, 0.03, true);
+  auto later = RenderVoice({Rest(100.0 / kSpeakerSampleRate), Note(70, s64)}, 0.03, true);
+  for (std::size_t i = 0; i + 100 < atOnce.size(); ++i)
+    ASSERT_NEAR(later[i + 100], atOnce[i], 1e-6) << i;
+}
+
 TEST(SquareVoiceTest, NotesFadeInAndOutAroundARest) {
   // Around a rest the wave neither starts nor stops at full level (a click)
   // but ramps over a millisecond and a half; the rest itself is silent.

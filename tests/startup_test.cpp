@@ -55,6 +55,7 @@ class StartUpTest : public ::testing::Test {
   void Start(const std::string& script) {
     std::string error;
     ASSERT_TRUE(platform::ParseKeyScript(script, config.script, &error)) << error;
+    ctx.reset();
     machine = std::make_unique<platform::Platform>(
         config, std::make_unique<RecordingDisplay>(pictures),
         std::make_unique<platform::SilentSound>());
@@ -193,6 +194,24 @@ TEST_F(StartUpTest, MissingFontOrTitleEndsTheRunAtItsStep) {
       EXPECT_EQ(error.message, std::string("File not found: ") + name);
     }
   }
+}
+
+TEST_F(StartUpTest, AQuitSavesTheKeyFileOnlyOnceItWasRead) {
+  const std::string saved = "A D S W X J L K I O 0 3       ";
+  std::ofstream(folder / "ZANTIL.KEY", std::ios::binary) << saved;
+  // Quit at frame 0, before start-up reads the file: it is left alone.
+  Start("0 quit\n");
+  EXPECT_THROW(ProgramMain(*ctx), platform::QuitRequested);
+  OrderlyQuit(*ctx);
+  EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY"), saved);
+
+  // Quit during the title dissolve: the bindings read are written back.
+  config.script = {};
+  Start("20 quit\n");
+  EXPECT_THROW(ProgramMain(*ctx), platform::QuitRequested);
+  ctx->SoundOn = true;
+  OrderlyQuit(*ctx);
+  EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY"), "A D S W X J L K I O / 3       ");
 }
 
 }  // namespace

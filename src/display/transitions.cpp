@@ -35,7 +35,6 @@ void Dissolve(Context& ctx) {
   const auto& order = ctx.screen.DissolveOrder;
   for (int k = 0; k < kUnits; ++k) {
     if (k % kUnitsPerFrame == 0) WaitFrames(ctx, 1);
-    // The page numbers are read for every unit, as the animations might flip.
     const int from = ctx.screen.pages.drawing * platform::kPageBytes + order[k];
     const int to = ctx.screen.pages.shown * platform::kPageBytes + order[k];
     CopyCells(ctx, 2, from, to);

@@ -13,6 +13,11 @@ void ProgramMain(Context& ctx) {
   ctx.platform.ModeReset();
 }
 
-void OrderlyQuit(Context& ctx) { SaveKeyFile(ctx); }
+void OrderlyQuit(Context& ctx) {
+  // A quit before start-up has read the key file must not overwrite it with
+  // empty bindings; read keys are never empty.
+  if (ctx.KeyBindings[1][0].empty()) return;
+  SaveKeyFile(ctx);
+}
 
 }  // namespace zantil

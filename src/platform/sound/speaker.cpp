@@ -19,9 +19,12 @@ void SpeakerSound::Queue(const std::vector<SoundEvent>& events) {
   for (const SoundEvent& e : events) {
     if (!queue_.Push(e)) ++dropped;
   }
-  if (dropped > 0) {
+  // One report for each time the queue runs full.
+  if (dropped < events.size()) fullReported_ = false;
+  if (dropped > 0 && !fullReported_) {
+    fullReported_ = true;
     Report("note queue full (" + std::to_string(kNoteQueueLength) + "), " +
-           std::to_string(dropped) + " notes dropped");
+           std::to_string(dropped) + " notes dropped, and more may follow");
   }
 }
 

@@ -39,6 +39,7 @@ class SpeakerSound : public SoundService {
 
   MusicParser parser_;
   std::vector<SoundEvent> events_;
+  bool fullReported_ = false;
 #ifdef NDEBUG
   bool report_ = false;
 #else

@@ -124,11 +124,8 @@ void SquareVoice::Render(float* out, std::size_t count, NoteQueue& queue) {
 
     // Send out the sample kStepHalfWidth behind, now complete.
     const std::int64_t m = n - kStepHalfWidth;
-    float y = 0.0f;
-    if (m >= 0) {
-      y = wave_[m & (kRing - 1)] * envelope_[m & (kRing - 1)] * gain_;
-      wave_[m & (kRing - 1)] = 0.0f;
-    }
+    float y = m >= 0 ? wave_[m & (kRing - 1)] * envelope_[m & (kRing - 1)] * gain_ : 0.0f;
+    wave_[m & (kRing - 1)] = 0.0f;
     if (filter_) {
       hpOut_ = hpCoeff_ * (hpOut_ + y - hpIn_);
       hpIn_ = y;
