@@ -1,0 +1,234 @@
+// The platform services: palette colours, key mapping, number text, record
+// files, the random generator and the frame clock of the headless display.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/adapter.h"
+#include "platform/headless.h"
+#include "platform/keymap.h"
+#include "platform/number_text.h"
+#include "platform/random.h"
+#include "platform/record_file.h"
+
+namespace zantil::platform {
+namespace {
+
+TEST(Palette, SixBitValuesGiveTheAdapterColours) {
+  const struct {
+    int value;
+    std::uint32_t rgb;
+  } cases[] = {{0x00, 0x000000}, {0x07, 0xAAAAAA}, {0x38, 0x555555}, {0x3F, 0xFFFFFF},
+               {0x01, 0x0000AA}, {0x02, 0x00AA00}, {0x04, 0xAA0000}, {0x09, 0x0000FF},
+               {0x14, 0xAA5500}, {0x24, 0xFF0000}, {0x12, 0x00FF00}, {0x2D, 0xFF00FF}};
+  for (const auto& c : cases) EXPECT_EQ(PaletteColour(c.value), c.rgb) << c.value;
+}
+
+TEST(KeyMap, HostKeysBecomeKeyStrings) {
+  using C = HostKeyCode;
+  const struct {
+    HostKey key;
+    std::string expected;
+  } cases[] = {
+      {{C::Text, U'a'}, "a"},
+      {{C::Text, U'A'}, "A"},
+      {{C::Text, U'!'}, "!"},
+      {{C::Text, U' '}, " "},
+      {{C::Text, U'\u20AC'}, ""},  // no such key on the PC keyboard
+      {{C::Enter}, "\r"},
+      {{C::Escape}, "\x1b"},
+      {{C::Backspace}, "\b"},
+      {{C::Tab}, "\t"},
+      {{C::Letter, U'q', true, false}, "\x11"},              // Ctrl+Q is 17
+      {{C::Letter, U'a', true, false}, "\x01"},
+      {{C::Letter, U'z', true, false}, "\x1a"},
+      {{C::Letter, U'q', false, true}, std::string("\0\x10", 2)},  // Alt+Q is 0, 16
+      {{C::Letter, U'm', false, true}, std::string("\0\x32", 2)},
+      {{C::Up}, std::string("\0\x48", 2)},
+      {{C::Left}, std::string("\0\x4b", 2)},
+      {{C::Right}, std::string("\0\x4d", 2)},
+      {{C::Down}, std::string("\0\x50", 2)},
+      {{C::Home}, std::string("\0\x47", 2)},
+      {{C::End}, std::string("\0\x4f", 2)},
+      {{C::PageUp}, std::string("\0\x49", 2)},
+      {{C::PageDown}, std::string("\0\x51", 2)},
+      {{C::Insert}, std::string("\0\x52", 2)},
+      {{C::Delete}, std::string("\0\x53", 2)},
+      {{C::F1}, std::string("\0\x3b", 2)},
+      {{C::F10}, std::string("\0\x44", 2)},
+      {{C::Keypad, U'7'}, "7"},
+      {{C::Other}, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MapHostKey(c.key), c.expected) << static_cast<int>(c.key.code) << " "
+                                             << static_cast<std::uint32_t>(c.key.ch);
+  }
+}
+
+TEST(NumberText, WritesAsTheRuntimeDid) {
+  const struct {
+    float value;
+    const char* text;
+  } cases[] = {{0, " 0"},          {5, " 5"},           {-3, "-3"},
+               {1234, " 1234"},    {1234567, " 1234567"}, {9999999, " 9999999"},
+               {10000000, " 1E+07"}, {12345678, " 1.234568E+07"}, {1.5f, " 1.5"},
+               {0.5f, " .5"},      {-0.25f, "-.25"},    {100, " 100"},
+               {0.001f, " .001"},  {1e-9f, " 1E-09"}};
+  for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << c.value;
+}
+
+TEST(NumberText, ReadsTheNumberAtTheStart) {
+  const struct {
+    const char* text;
+    float value;
+  } cases[] = {{"", 0},         {"2", 2},       {"   2", 2},      {"1.5x", 1.5f},
+               {"x1", 0},       {"-3", -3},     {".25", 0.25f},   {"1e2", 100},
+               {"1e", 1},       {"+7 8", 7},    {"-", 0},         {"0.5", 0.5f}};
+  for (const auto& c : cases) EXPECT_FLOAT_EQ(TextToNumber(c.text), c.value) << c.text;
+}
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("zantil_records_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::filesystem::path dir_;
+};
+
+TEST_F(RecordFileTest, CreatesReadsBeyondTheEndAndExtends) {
+  const auto path = dir_ / "F.DAT";
+  RecordFile file;
+  std::string error;
+  ASSERT_TRUE(file.Open(path, 4, &error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(path));
+  EXPECT_EQ(std::filesystem::file_size(path), 0u);
+  EXPECT_EQ(file.Get(3), std::vector<std::uint8_t>(4, 0));
+  const std::uint8_t data[] = {'A', 'B', 'C', 'D'};
+  ASSERT_TRUE(file.Put(3, data, &error)) << error;
+  file.Close();
+  EXPECT_EQ(std::filesystem::file_size(path), 12u);
+  ASSERT_TRUE(file.Open(path, 4, &error));
+  EXPECT_EQ(file.Get(1), std::vector<std::uint8_t>(4, 0));
+  EXPECT_EQ(file.Get(3), std::vector<std::uint8_t>(data, data + 4));
+  EXPECT_EQ(file.Get(4), std::vector<std::uint8_t>(4, 0));
+}
+
+TEST_F(RecordFileTest, ShortLastRecordReadsZeroPadded) {
+  const auto path = dir_ / "S.DAT";
+  std::ofstream(path, std::ios::binary) << "ABCDEF";
+  RecordFile file;
+  ASSERT_TRUE(file.Open(path, 4, nullptr));
+  EXPECT_EQ(file.Get(2), (std::vector<std::uint8_t>{'E', 'F', 0, 0}));
+}
+
+TEST_F(RecordFileTest, UnwritableFolderIsReported) {
+  RecordFile file;
+  std::string error;
+  EXPECT_FALSE(file.Open(dir_ / "missing" / "F.DAT", 4, &error));
+  EXPECT_NE(error.find("F.DAT"), std::string::npos) << error;
+}
+
+TEST(RecordFields, RealsAreLittleEndianSinglesAndFieldsPadWithBlanks) {
+  std::array<std::uint8_t, 4> bytes{};
+  PutReal(bytes, 100.0f);
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{0x00, 0x00, 0xC8, 0x42}));
+  EXPECT_EQ(GetReal(bytes), 100.0f);
+  PutReal(bytes, -1.5f);
+  EXPECT_EQ(bytes, (std::array<std::uint8_t, 4>{0x00, 0x00, 0xC0, 0xBF}));
+  std::array<std::uint8_t, 5> field{};
+  SetField(field, "QZ");
+  EXPECT_EQ(field, (std::array<std::uint8_t, 5>{'Q', 'Z', ' ', ' ', ' '}));
+  SetField(field, "TOOLONG");
+  EXPECT_EQ(field, (std::array<std::uint8_t, 5>{'T', 'O', 'O', 'L', 'O'}));
+}
+
+TEST(RandomGenerator, SameSeedSameSequenceInUnitInterval) {
+  RandomGenerator a(42), b(42), c(43);
+  bool differs = false;
+  for (int i = 0; i < 1000; ++i) {
+    const float x = a.Next();
+    EXPECT_EQ(x, b.Next());
+    EXPECT_GE(x, 0.0f);
+    EXPECT_LT(x, 1.0f);
+    differs |= x != c.Next();
+  }
+  EXPECT_TRUE(differs);
+  // Pinned so that a changed generator shows up: runs must replay everywhere.
+  RandomGenerator pinned(1);
+  EXPECT_EQ(pinned.NextBits(), 0x8FF1FA57u);
+}
+
+TEST(HeadlessPlatform, FramesStartAtTheModeSetAndTheStartAddressLatches) {
+  RunConfig config;
+  auto machine = MakeHeadlessPlatform(config, 3600.0);
+  machine->SetTextMode();
+  EXPECT_EQ(machine->Frame(), 0u);
+  auto& adapter = machine->Adapter();
+  adapter.Memory()[4096] = 'X';
+  adapter.ShowPage(1);
+  EXPECT_EQ(machine->LastPicture().cells[0], 0);  // shown from the next frame on
+  machine->WaitRetrace();
+  EXPECT_EQ(machine->Frame(), 1u);
+  EXPECT_EQ(machine->LastPicture().cells[0], 'X');
+  EXPECT_EQ(adapter.LatchedPage(), 1);
+  EXPECT_DOUBLE_EQ(machine->Clock(), std::floor((3600.0 + 1 / 70.086) * 18.2065) / 18.2065);
+}
+
+TEST(HeadlessPlatform, ScriptKeysEnterAtTheirFrameAndFramesEndsTheRun) {
+  RunConfig config;
+  ASSERT_TRUE(ParseKeyScript("2 a Up\n3 b\n", config.script, nullptr));
+  config.frames = 4;
+  auto machine = MakeHeadlessPlatform(config);
+  machine->SetTextMode();
+  machine->WaitRetrace();
+  EXPECT_EQ(machine->PollKey(), "");
+  machine->WaitRetrace();
+  EXPECT_EQ(machine->PollKey(), "a");
+  EXPECT_EQ(machine->PollKey(), std::string("\0\x48", 2));
+  EXPECT_EQ(machine->PollKey(), "");
+  machine->WaitRetrace();
+  EXPECT_THROW(machine->WaitRetrace(), RunEnded);
+  EXPECT_EQ(machine->Frame(), 4u);
+  EXPECT_EQ(machine->PollKey(), "b");
+}
+
+TEST(HeadlessPlatform, ScriptQuitRequestsAnOrderlyQuit) {
+  RunConfig config;
+  ASSERT_TRUE(ParseKeyScript("1 quit\n", config.script, nullptr));
+  auto machine = MakeHeadlessPlatform(config);
+  machine->SetTextMode();
+  EXPECT_THROW(machine->WaitRetrace(), QuitRequested);
+}
+
+TEST(HeadlessPlatform, MissingOrDamagedImagesAreReported) {
+  const auto dir = std::filesystem::temp_directory_path() / "zantil_images_test";
+  std::filesystem::create_directories(dir);
+  RunConfig config;
+  config.assetsDir = dir;
+  auto machine = MakeHeadlessPlatform(config);
+  try {
+    machine->LoadImage("NOSUCH.FNT");
+    FAIL();
+  } catch (const PlatformError& e) {
+    EXPECT_EQ(e.message, "File not found: NOSUCH.FNT");
+  }
+  const unsigned char shortImage[] = {0xFD, 0, 0, 0, 0, 0x10, 0x00, 1, 2};
+  std::ofstream(dir / "SHORT.SCR", std::ios::binary)
+      .write(reinterpret_cast<const char*>(shortImage), sizeof shortImage);
+  EXPECT_THROW(machine->LoadImage("SHORT.SCR"), PlatformError);
+  const unsigned char good[] = {0xFD, 0, 0xB8, 0, 0, 2, 0, 7, 8, 9};
+  std::ofstream(dir / "GOOD.SCR", std::ios::binary)
+      .write(reinterpret_cast<const char*>(good), sizeof good);
+  EXPECT_EQ(machine->LoadImage("GOOD.SCR"), (std::vector<std::uint8_t>{7, 8}));
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace zantil::platform

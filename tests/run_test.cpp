@@ -1,0 +1,122 @@
+// Whole headless runs of the program: exit statuses, reproducible dumps,
+// screenshots and recordings, and a recording that replays.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void WriteImage(const fs::path& path, const std::string& bytes) {
+  std::string image;
+  image += static_cast<char>(0xFD);
+  image += std::string("\0\xB8\0\0", 4);
+  image += static_cast<char>(bytes.size() & 0xFF);
+  image += static_cast<char>(bytes.size() >> 8);
+  image += bytes;
+  std::ofstream(path, std::ios::binary) << image;
+}
+
+class ProgramRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           (std::string("zantil_run_") +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "assets");
+    // A small fixture font (every glyph a distinct pattern) and title page.
+    std::string font(16 + 256 * 14, '\0');
+    for (int g = 1; g < 256; ++g) {
+      for (int s = 0; s < 14; ++s) font[16 + g * 14 + s] = static_cast<char>(g ^ (s * 37));
+    }
+    WriteImage(dir_ / "assets" / "ZANTIL.FNT", font);
+    std::string page(4096, '\0');
+    for (int i = 0; i < 2000; ++i) {
+      page[2 * i] = static_cast<char>('A' + i % 26);
+      page[2 * i + 1] = static_cast<char>(i % 128);
+    }
+    WriteImage(dir_ / "assets" / "ZANTIL.SCR", page);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int Run(const std::string& options) {
+    const std::string command = std::string("cd '") + dir_.string() + "' && '" +
+                                ZANTIL_TEST_BINARY_DIR + "/bin/zantil' --display=none --assets=assets " +
+                                options + " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string File(const std::string& name) { return ReadFile(dir_ / name); }
+  void Script(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ / name) << text;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(ProgramRun, SameOptionsAndScriptGiveTheSameFiles) {
+  Script("keys.txt", "50 dump=mid.bin shot=mid.png\n90 a Up x:23\n");
+  const std::string options =
+      "--seed=5 --date=01-02-2026 --keys=keys.txt --frames=120 --dump=end.bin "
+      "--screenshot=end.png --record=rec.txt";
+  ASSERT_EQ(Run(options), 0) << File("err.txt");
+  const std::string dump = File("end.bin"), shot = File("end.png"), mid = File("mid.bin"),
+                    record = File("rec.txt");
+  EXPECT_EQ(dump.size(), 4000u);
+  EXPECT_EQ(mid.size(), 4000u);
+  EXPECT_EQ(shot.substr(1, 3), "PNG");
+  EXPECT_NE(record.find("90 a Up x:23"), std::string::npos) << record;
+  ASSERT_EQ(Run(options), 0) << File("err.txt");
+  EXPECT_EQ(File("end.bin"), dump);
+  EXPECT_EQ(File("end.png"), shot);
+  EXPECT_EQ(File("mid.bin"), mid);
+  EXPECT_EQ(File("rec.txt"), record);
+}
+
+TEST_F(ProgramRun, ARecordingReplaysToTheSameDump) {
+  Script("keys.txt", "70 a\n140 b\n");
+  ASSERT_EQ(Run("--seed=9 --date=01-02-2026 --keys=keys.txt --frames=300 --dump=first.bin "
+                "--record=rec.txt"),
+            0)
+      << File("err.txt");
+  ASSERT_EQ(Run("--seed=9 --date=01-02-2026 --keys=rec.txt --frames=300 --dump=replay.bin"), 0)
+      << File("err.txt");
+  EXPECT_EQ(File("replay.bin"), File("first.bin"));
+}
+
+TEST_F(ProgramRun, MissingAssetsBadOptionsAndBadScriptsFail) {
+  fs::remove(dir_ / "assets" / "ZANTIL.FNT");
+  EXPECT_EQ(Run("--frames=50"), 1);
+  EXPECT_NE(File("err.txt").find("File not found"), std::string::npos) << File("err.txt");
+  EXPECT_NE(File("err.txt").find("ZANTIL.FNT"), std::string::npos) << File("err.txt");
+
+  EXPECT_EQ(Run("--frames=x"), 2);
+  EXPECT_NE(File("err.txt").find("--frames takes a whole number"), std::string::npos);
+  EXPECT_NE(File("err.txt").find("Usage: zantil"), std::string::npos);
+
+  Script("bad.txt", "10 a\n20 Nokey\n");
+  EXPECT_EQ(Run("--keys=bad.txt --frames=50"), 2);
+  EXPECT_NE(File("err.txt").find("line 2"), std::string::npos) << File("err.txt");
+}
+
+TEST_F(ProgramRun, HelpAndVersionExitZero) {
+  EXPECT_EQ(Run("--help"), 0);
+  EXPECT_NE(File("out.txt").find("--display=window|none"), std::string::npos);
+  EXPECT_EQ(Run("--version"), 0);
+  EXPECT_EQ(File("out.txt").rfind("zantil ", 0), 0u);
+}
+
+}  // namespace
