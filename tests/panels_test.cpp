@@ -260,7 +260,11 @@ TEST_F(PanelsTest, BadgeSlidesInPulsesAndSlidesOut) {
   EXPECT_EQ(ctx.panels.indicator.Phase, 3);
   EXPECT_EQ(ctx.panels.IndicatorValue, 0);
   EXPECT_TRUE(Watch(21, [] { return false; }, 50).empty());
-  RetireIndicator(ctx);  // nothing showing: returns at once
+  // Nothing showing: returns at once, also with a value 1..5 left over.
+  ctx.panels.IndicatorValue = 3;
+  const auto idle = machine->Frame();
+  RetireIndicator(ctx);
+  EXPECT_EQ(machine->Frame(), idle);
 }
 
 }  // namespace

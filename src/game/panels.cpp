@@ -104,6 +104,9 @@ void RetireIndicator(Context& ctx) {
   game::PanelState& panels = ctx.panels;
   game::LinesLeftIndicator& badge = panels.indicator;
   if (panels.IndicatorValue < 1 || panels.IndicatorValue > 5) return;
+  // An idle badge has nothing to hide, and its counters would never reach
+  // the pulse's white phase.
+  if (badge.Phase == 3) return;
   // The badge's step reads LinesLeft: let it animate the figure on screen.
   std::swap(ctx.LinesLeft, panels.IndicatorValue);
   badge.Divider = 1;
