@@ -22,16 +22,24 @@ std::string NumberToText(float value) {
   const int count = static_cast<int>(digits.size());
   const int point = exponent + 1;  // digits before the decimal point
   if (point > 0 && point <= 7) {
-    if (count <= point) return text + digits + std::string(point - count, '0');
-    return text + digits.substr(0, point) + "." + digits.substr(point);
+    if (count <= point) {
+      text.append(digits).append(static_cast<std::size_t>(point - count), '0');
+    } else {
+      text.append(digits, 0, static_cast<std::size_t>(point))
+          .append(1, '.')
+          .append(digits, static_cast<std::size_t>(point));
+    }
+    return text;
   }
   if (point <= 0 && count - point <= 7) {
-    return text + "." + std::string(-point, '0') + digits;
+    text.append(1, '.').append(static_cast<std::size_t>(-point), '0').append(digits);
+    return text;
   }
-  text += digits.substr(0, 1);
-  if (count > 1) text += "." + digits.substr(1);
+  text.append(digits, 0, 1);
+  if (count > 1) text.append(1, '.').append(digits, 1);
   std::snprintf(buffer, sizeof buffer, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
-  return text + buffer;
+  text.append(buffer);
+  return text;
 }
 
 float TextToNumber(std::string_view text) {

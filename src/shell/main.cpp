@@ -1,5 +1,6 @@
 // Program entry: options, the display and sound chosen by them, then the game.
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
     machine->ModeReset();
   } catch (const platform::PlatformError& failure) {
     std::cerr << failure.message << "\n";
+    machine->ModeReset();
+    status = 1;
+  } catch (const std::exception& failure) {
+    std::cerr << "zantil: " << failure.what() << "\n";
     machine->ModeReset();
     status = 1;
   }

@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iostream>
 #include <ctime>
 #include <thread>
 
 #include "platform/keymap.h"
+#include "platform/window/audio.h"
 
 namespace zantil::platform {
 
@@ -313,8 +315,14 @@ std::unique_ptr<Display> MakeWindowDisplay(const WindowOptions& options, double 
 }
 
 std::unique_ptr<SoundService> MakeWindowSound(const RunConfig& config) {
-  (void)config;
-  return std::make_unique<SilentSound>();
+  if (config.mute) return std::make_unique<SilentSound>();
+  std::string error;
+  auto sound = MakeSdlSound(config.volume, &error);
+  if (!sound) {
+    std::cerr << "zantil: " << error << "; playing without sound\n";
+    return std::make_unique<SilentSound>();
+  }
+  return sound;
 }
 
 }  // namespace zantil::platform

@@ -1,0 +1,77 @@
+#include "display/transitions.h"
+
+#include <string>
+#include <utility>
+
+#include "display/frame_clock.h"
+#include "display/paint.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+constexpr int kUnits = 1000;           // units of two cells
+constexpr int kUnitsPerFrame = 16;
+constexpr int kWindow = 40;            // positions settled by one window
+constexpr int kWindowReach = 120;      // positions a window draws from
+constexpr char kCursor = static_cast<char>(216);
+constexpr char kBlock = static_cast<char>(219);
+
+}  // namespace
+
+void BuildDissolveOrder(Context& ctx) {
+  auto& order = ctx.screen.DissolveOrder;
+  for (int i = 0; i < kUnits; ++i) order[i] = (4000 / kUnits) * i;
+  // Overlapping windows shuffle within bands that move down the screen.
+  for (int w = 0; w <= kUnits - 81; w += kWindow) {
+    for (int i = w; i < w + kWindow; ++i) {
+      const int j = w + static_cast<int>(ctx.platform.Random() * kWindowReach);
+      std::swap(order[i], order[j]);
+    }
+  }
+}
+
+void Dissolve(Context& ctx) {
+  const auto& order = ctx.screen.DissolveOrder;
+  for (int k = 0; k < kUnits; ++k) {
+    if (k % kUnitsPerFrame == 0) WaitFrames(ctx, 1);
+    const int from = ctx.screen.pages.drawing * platform::kPageBytes + order[k];
+    const int to = ctx.screen.pages.shown * platform::kPageBytes + order[k];
+    CopyCells(ctx, 2, from, to);
+  }
+}
+
+void RevealLogo(Context& ctx) {
+  auto& sweep = ctx.screen.logoSweep;
+  sweep.Tick = -60;
+  const std::string blanks(4, ' ');
+  const std::string cursor(4, kCursor);
+  for (int c = -1; c <= 19; ++c) {
+    WaitFrames(ctx, 1);
+    const int column = sweep.LeftColumn + c - 1;
+    if (c >= 1 && c <= 17)
+      PaintTextDown(ctx, ctx.screen.LogoColumns[c], 15, 0, sweep.Row, column, 3);
+    else if (c >= 0)
+      PaintTextDown(ctx, blanks, 15, 0, sweep.Row, column, 3);
+    // The cursor runs just right of what was drawn.
+    if (c < 19) PaintTextDown(ctx, cursor, 15, 7, sweep.Row, column + 1, 3);
+  }
+  // The colour wave restarts from the left 60 frames after the cursor left.
+  sweep.Tick = -60;
+  sweep.Column = 1;
+  sweep.ColourStep = 1;
+}
+
+void WipeLogo(Context& ctx) {
+  auto& sweep = ctx.screen.logoSweep;
+  sweep.Tick = -1000;
+  const std::string cursor(4, kCursor);
+  const std::string blocks(4, kBlock);
+  for (int c = 19; c >= -1; --c) {
+    WaitFrames(ctx, 1);
+    if (c >= 0) PaintTextDown(ctx, cursor, 15, 7, sweep.Row, sweep.LeftColumn + c - 1, 3);
+    if (c < 19) PaintTextDown(ctx, blocks, 15, 7, sweep.Row, sweep.LeftColumn + c, 3);
+  }
+}
+
+}  // namespace zantil

@@ -1,0 +1,114 @@
+// Paints a specimen screen with the game's own operations and font and writes
+// it as a PNG: big captions and numbers, a boxed key, all 28 playable pieces
+// in their colours with joined blocks, and the five lines-left figures.
+//
+//   zantil_specimen OUTPUT.png [ASSETS_DIR]
+//
+// ZANTIL.FNT is looked for in ASSETS_DIR, the current folder and the folder
+// of this program (where the build puts it).
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "display/big_text.h"
+#include "display/frame_clock.h"
+#include "display/paint.h"
+#include "platform/headless.h"
+#include "platform/png_writer.h"
+#include "play/catalogue.h"
+#include "shell/context.h"
+#include "shell/startup.h"
+
+namespace {
+
+using namespace zantil;
+
+constexpr int kShown = display::kShownPage;
+
+// Frame 0 of piece p, trimmed to its extents, with its top-left cell at
+// (row, column).
+void PaintPiece(Context& ctx, int p, int row, int column) {
+  const auto& piece = ctx.catalogue.PieceCatalogue[p];
+  const auto& grid = piece.grid[0];
+  for (int r = piece.topRow[0]; r <= piece.bottomRow[0]; ++r)
+    for (int c = piece.leftColumn[0]; c <= piece.rightColumn[0]; ++c) {
+      const int code = grid[r][c];
+      if (code <= 0) continue;
+      PaintText(ctx, ctx.catalogue.LinkGlyphs[code], piece.foreground, piece.background,
+                row + r - piece.topRow[0], column + 2 * (c - piece.leftColumn[0]), kShown);
+    }
+}
+
+void PaintSpecimen(Context& ctx) {
+  // Captions and figures as the rounds, panels and dialogs show them.
+  PaintBigText(ctx, "ROUND 1", 15, 0, 2, 3, kShown);
+  PaintBigText(ctx, "COMPLETE", 14, 0, 2, 18, kShown);
+  PaintText(ctx, BigNumber(5), 11, 0, 2, 37, kShown);
+  PaintBigText(ctx, "LINES", 11, 0, 2, 40, kShown);
+  PaintBoxedBigText(ctx, "S", 15, 2, 54, kShown);
+  PaintBoxedBigText(ctx, std::string(1, '\x1b'), 14, 2, 59, kShown);
+  PaintText(ctx, BigNumber(1234567), 10, 0, 2, 64, kShown);
+  PaintBigText(ctx, "I DID IT!", 12, 0, 5, 3, kShown);
+  PaintBigText(ctx, "GAME PLAY.", 11, 0, 5, 20, kShown);
+
+  // The lines-left figures for five lines down to one.
+  for (int g = 0; g < 5; ++g) {
+    std::string top, bottom;
+    for (int i = 0; i < 3; ++i) {
+      top.push_back(static_cast<char>(64 + 3 * g + i));
+      bottom.push_back(static_cast<char>(96 + 3 * g + i));
+    }
+    PaintText(ctx, top, 15, 0, 5, 44 + 7 * g, kShown);
+    PaintText(ctx, bottom, 15, 0, 6, 44 + 7 * g, kShown);
+  }
+
+  // The four tiers of seven pieces, one tier a row.
+  for (int p = 0; p < 28; ++p) PaintPiece(ctx, p, 9 + 4 * (p / 7), 4 + 11 * (p % 7));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: zantil_specimen OUTPUT.png [ASSETS_DIR]\n";
+    return 2;
+  }
+  platform::RunConfig config;
+  std::error_code ec;
+  config.exeDir = std::filesystem::canonical("/proc/self/exe", ec).parent_path();
+  if (argc == 3) config.assetsDir = argv[2];
+  auto machine = platform::MakeHeadlessPlatform(config);
+  Context ctx(*machine);
+  try {
+    machine->SetTextMode();
+    LoadFont(ctx);
+    ReadPlayTables(ctx);
+    LoadCatalogue(ctx);
+    ShowPages(ctx, 0, 1);
+    ClearPages(ctx, 3);
+    machine->Adapter().SetModeControl(0);
+    SetStartPalette(ctx);
+    PaintSpecimen(ctx);
+    machine->WaitRetrace();  // the picture of the painted page
+  } catch (const platform::PlatformError& failure) {
+    std::cerr << "zantil_specimen: " << failure.message << "\n";
+    return 1;
+  }
+
+  // Pixels doubled both ways, so the glyphs read at a glance.
+  std::vector<std::uint32_t> pixels, doubled;
+  platform::RenderPicture(machine->LastPicture(), pixels);
+  const int w = platform::kPictureWidth, h = platform::kPictureHeight;
+  doubled.resize(static_cast<std::size_t>(4 * w * h));
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < 2 * w; ++x)
+      doubled[static_cast<std::size_t>(y * 2 * w + x)] =
+          pixels[static_cast<std::size_t>((y / 2) * w + x / 2)];
+  std::string error;
+  if (!platform::WritePng(argv[1], 2 * w, 2 * h, doubled, &error)) {
+    std::cerr << "zantil_specimen: " << error << "\n";
+    return 1;
+  }
+  return 0;
+}
