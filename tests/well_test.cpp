@@ -2,21 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "test_context.h"
+#include "board_fixture.h"
 
 namespace zantil {
 namespace {
 
-class WellTest : public ::testing::Test {
+class WellTest : public testing::BoardTest {
  protected:
-  void SetUp() override {
-    for (auto& row : ctx.well.WellPiece) row.fill(-1);
-    ctx.well.WellPiece[WellHeight + 1].fill(1);
-  }
-  void Fill(int row, int column, int piece = 3) { ctx.well.WellPiece[row][column] = piece; }
-
-  test::TestContext fixture;
-  Context& ctx = fixture.ctx;
+  void Fill(int row, int column) { BoardTest::Fill(row, column, 3); }
 };
 
 // Piece 1 standing (frame 1) covers grid column 2, rows 1..4.

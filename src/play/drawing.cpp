@@ -1,0 +1,188 @@
+#include "play/drawing.h"
+
+#include <cstdint>
+
+#include "display/frame_clock.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};  // by well 1 BLUE, 2 RED
+constexpr int kEraseGlyph = 219;
+constexpr int kOtherColour = 8;     // dark grey on black
+constexpr int kPreviewErase = 127;  // white on light grey
+
+int PageNumber(const Context& ctx, int pageBit) {
+  return pageBit == 1 ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
+}
+
+// Writes both character cells of Well cell (row, column) of a well.
+void PutWellCell(Context& ctx, int page, int well, int row, int column, int left, int right,
+                 int colour) {
+  const int screenRow = WellTop + row - 1;
+  const int screenColumn = kWellLeft[well] + 2 * column;
+  std::uint8_t* cell = ctx.platform.Adapter().Memory() + page * platform::kPageBytes +
+                       (screenRow - 1) * 160 + (screenColumn - 1) * 2;
+  cell[0] = static_cast<std::uint8_t>(left);
+  cell[1] = static_cast<std::uint8_t>(colour);
+  cell[2] = static_cast<std::uint8_t>(right);
+  cell[3] = static_cast<std::uint8_t>(colour);
+}
+
+int PieceColour(const Context& ctx, int piece) {
+  const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
+  return def.foreground + 16 * def.background;
+}
+
+// Calls visit(i, j, link) for every filled cell of a placement that lies at
+// Well row -1 or below.
+template <typename Visit>
+void ForEachPieceCell(const Context& ctx, int piece, int frame, int row, Visit visit) {
+  const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
+  for (int i = def.topRow[frame]; i <= def.bottomRow[frame]; ++i) {
+    if (row + i < -1) continue;
+    for (int j = def.leftColumn[frame]; j <= def.rightColumn[frame]; ++j) {
+      const int link = def.grid[frame][i][j];
+      if (link > 0) visit(i, j, link);
+    }
+  }
+}
+
+void PutPicture(Context& ctx, int page, int well, int piece, int frame, int row, int column,
+                int colour) {
+  ForEachPieceCell(ctx, piece, frame, row, [&](int i, int j, int link) {
+    PutWellCell(ctx, page, well, row + i, column + j, 222 + 2 * link, 223 + 2 * link, colour);
+  });
+}
+
+void PutBlanks(Context& ctx, int page, int well, int piece, int frame, int row, int column,
+               int glyph, int colour) {
+  ForEachPieceCell(ctx, piece, frame, row, [&](int i, int j, int) {
+    PutWellCell(ctx, page, well, row + i, column + j, glyph, glyph, colour);
+  });
+}
+
+// Which wells show a picture of CurrentPlayer's: each player's preview
+// beside the Well stays out of the other player's well.
+bool WellTakesPart(const Context& ctx, int well, int piece, int frame, int column) {
+  if (!(ctx.PlayerMask & well)) return false;
+  const int leftmost = column + ctx.catalogue.PieceCatalogue[piece].leftColumn[frame];
+  if (well == 1 && ctx.CurrentPlayer == 2) return leftmost >= 0;
+  if (well == 2 && ctx.CurrentPlayer == 1) return leftmost <= WellWidth;
+  return true;
+}
+
+}  // namespace
+
+void DrawWellCell(Context& ctx, int row, int column, int pages) {
+  const int piece = ctx.well.WellPiece[row][column];
+  const int colour = piece >= 0 ? PieceColour(ctx, piece) : 0;
+  const std::string& glyphs = ctx.catalogue.LinkGlyphs[ctx.well.WellLink[row][column]];
+  for (int bit = 1; bit <= 2; ++bit) {
+    if (!(pages & bit)) continue;
+    const int page = PageNumber(ctx, bit);
+    for (int well = 1; well <= 2; ++well) {
+      if (!(ctx.PlayerMask & well)) continue;
+      PutWellCell(ctx, page, well, row, column, static_cast<unsigned char>(glyphs[0]),
+                  static_cast<unsigned char>(glyphs[1]), colour);
+    }
+  }
+}
+
+void DrawWellRow(Context& ctx, int row, int pages) {
+  for (int bit = 1; bit <= 2; ++bit) {
+    if (!(pages & bit)) continue;
+    for (int c = 1; c <= WellWidth; ++c) DrawWellCell(ctx, row, c, bit);
+  }
+}
+
+void DrawPiece(Context& ctx, int piece, int frame, int row, int column, int pages) {
+  for (int bit = 1; bit <= 2; ++bit) {
+    if (!(pages & bit)) continue;
+    const int page = PageNumber(ctx, bit);
+    for (int well = 1; well <= 2; ++well) {
+      if (!WellTakesPart(ctx, well, piece, frame, column)) continue;
+      const int colour = well == ctx.CurrentPlayer ? PieceColour(ctx, piece) : kOtherColour;
+      PutPicture(ctx, page, well, piece, frame, row, column, colour);
+    }
+  }
+  play::PlayerPiece& me = ctx.players[ctx.CurrentPlayer];
+  me.ShownPiece = piece;
+  me.ShownFrame = frame;
+  me.ShownRow = row;
+  me.ShownColumn = column;
+}
+
+void ErasePiece(Context& ctx, int piece, int frame, int row, int column, int pages) {
+  const int leftmost = column + ctx.catalogue.PieceCatalogue[piece].leftColumn[frame];
+  const int colour = (leftmost < 0 || leftmost > WellWidth) ? kPreviewErase : 0;
+  for (int bit = 1; bit <= 2; ++bit) {
+    if (!(pages & bit)) continue;
+    const int page = PageNumber(ctx, bit);
+    for (int well = 1; well <= 2; ++well) {
+      if (!WellTakesPart(ctx, well, piece, frame, column)) continue;
+      PutBlanks(ctx, page, well, piece, frame, row, column, kEraseGlyph, colour);
+    }
+  }
+}
+
+void LockPiece(Context& ctx) {
+  const play::PlayerPiece& me = ctx.players[ctx.CurrentPlayer];
+  const int p = me.ShownPiece, f = me.ShownFrame, row = me.ShownRow, column = me.ShownColumn;
+  const int colour = PieceColour(ctx, p);
+  for (int bit = 1; bit <= 2; ++bit) {
+    const int page = PageNumber(ctx, bit);
+    for (int well = 1; well <= 2; ++well) {
+      if (ctx.PlayerMask & well) PutPicture(ctx, page, well, p, f, row, column, colour);
+    }
+  }
+  // Cells above the Well are drawn but not stored.
+  ForEachPieceCell(ctx, p, f, row, [&](int i, int j, int link) {
+    if (row + i < 1) return;
+    ctx.well.WellPiece[row + i][column + j] = p;
+    ctx.well.WellLink[row + i][column + j] = link;
+  });
+}
+
+void RefreshFallingPieces(Context& ctx) {
+  for (int i = 1; i <= ctx.PlayerCount; ++i) {
+    const play::PlayerPiece& pp = ctx.players[i];
+    const int page = ctx.screen.pages.drawing;
+    for (int well = 1; well <= 2; ++well) {
+      if (!(ctx.PlayerMask & well)) continue;
+      const int colour = well == i ? PieceColour(ctx, pp.Piece) : kOtherColour;
+      PutPicture(ctx, page, well, pp.Piece, pp.Frame, pp.Row, pp.Column, colour);
+    }
+  }
+  FlipPages(ctx);
+  for (int i = 1; i <= ctx.PlayerCount; ++i) {
+    play::PlayerPiece& pp = ctx.players[i];
+    const int page = ctx.screen.pages.drawing;
+    for (int well = 1; well <= 2; ++well) {
+      if (!(ctx.PlayerMask & well)) continue;
+      PutBlanks(ctx, page, well, pp.ShownPiece, pp.ShownFrame, pp.ShownRow, pp.ShownColumn, 0,
+                0);
+    }
+    pp.ShownPiece = pp.Piece;
+    pp.ShownFrame = pp.Frame;
+    pp.ShownRow = pp.Row;
+    pp.ShownColumn = pp.Column;
+  }
+}
+
+void DrawOtherPiece(Context& ctx, int pages) {
+  ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
+  const play::PlayerPiece& o = ctx.players[ctx.CurrentPlayer];
+  DrawPiece(ctx, o.Piece, o.Frame, o.Row, o.Column, pages);
+  ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
+}
+
+void EraseOtherPiece(Context& ctx, int pages) {
+  ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
+  const play::PlayerPiece& o = ctx.players[ctx.CurrentPlayer];
+  ErasePiece(ctx, o.Piece, o.Frame, o.Row, o.Column, pages);
+  ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
+}
+
+}  // namespace zantil
