@@ -1,0 +1,187 @@
+// Review pictures of the font, painted with the game's own operations and
+// rendered by its own display adapter, written as PNGs (pixels doubled):
+//
+//   zantil_font_sheets CONTACT.png WORDS.png [ASSETS_DIR]
+//
+// CONTACT.png: all 256 glyphs on a grid, each on a dark blue cell beside its
+// code. WORDS.png: the big letters, digits and signs set as words, with the
+// boxed keys, the lines-left figures, the game-over box, the bonus bar and
+// the logo, as the game shows them.
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "display/big_text.h"
+#include "display/frame_clock.h"
+#include "display/paint.h"
+#include "display/screen_state.h"
+#include "platform/headless.h"
+#include "platform/png_writer.h"
+#include "shell/context.h"
+#include "shell/startup.h"
+
+namespace {
+
+using namespace zantil;
+
+constexpr int kShown = display::kShownPage;
+
+// The font's small characters, found in codes the game leaves free.
+std::string Small(const std::string& text) {
+  std::string out;
+  for (char ch : text) {
+    int code = 32;
+    if (ch >= 'A' && ch <= 'Q') code = 79 + (ch - 'A');
+    else if (ch >= 'R' && ch <= 'Z') code = 119 + (ch - 'R');
+    else if (ch >= '0' && ch <= '2') code = 53 + (ch - '0');
+    else if (ch >= '3' && ch <= '8') code = 58 + (ch - '3');
+    else if (ch == '9') code = 214;
+    else if (ch == '.') code = 215;
+    else if (ch == '-') code = 217;
+    else if (ch == ',') code = 218;
+    else if (ch == ':') code = 220;
+    out.push_back(static_cast<char>(code));
+  }
+  return out;
+}
+
+void PaintContactSheet(Context& ctx) {
+  ClearPages(ctx, 3);
+  for (int g = 0; g < 256; ++g) {
+    const int row = 2 + g / 16, column = 1 + 5 * (g % 16);
+    std::string label = std::to_string(g);
+    label.insert(0, 3 - label.size(), ' ');
+    PaintText(ctx, Small(label), 7, 0, row, column, kShown);
+    PaintText(ctx, std::string(1, static_cast<char>(g)), 15, 1, row, column + 3, kShown);
+  }
+  PaintText(ctx, Small("ZANTIL FONT: CODES 0 TO 255, EACH GLYPH ON A BLUE CELL"), 14, 0, 19, 2,
+            kShown);
+  PaintText(ctx, Small("1-46 LOGO  47-57 KEY FRAME  64-110 LINES-LEFT FIGURES  111-118 ARROWS"),
+            11, 0, 21, 2, kShown);
+  PaintText(ctx, Small("128-213 BIG DIGITS, SIGNS AND LETTERS  216 CURSOR  219 BLOCK"), 11, 0,
+            22, 2, kShown);
+  PaintText(ctx, Small("224-255 JOINED BLOCKS A-P  OTHER FREE CODES: SMALL LETTERS AND DIGITS"),
+            11, 0, 23, 2, kShown);
+}
+
+void PaintWords(Context& ctx) {
+  ClearPages(ctx, 3);
+  PaintBigText(ctx, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 15, 0, 1, 2, kShown);
+  PaintBigText(ctx, "0123456789 .:,;!?`'-/()", 14, 0, 2, 2, kShown);
+  PaintBigText(ctx, "\x18 \x19 \x1a \x1b", 14, 0, 2, 52, kShown);
+  PaintBigText(ctx, "THE QUICK BROWN FOX JUMPS", 15, 0, 4, 2, kShown);
+  PaintBigText(ctx, "OVER THE LAZY DOG.", 15, 0, 5, 2, kShown);
+  PaintBigText(ctx, "NOVICE  AMATEUR  EXPERT", 10, 0, 7, 2, kShown);
+  PaintBigText(ctx, "DEITY  (QUIT)  ``ENTER''", 12, 0, 8, 2, kShown);
+  PaintBigText(ctx, "GREAT SCORE!!", 15, 0, 10, 2, kShown);
+  PaintBigText(ctx, "TODAY'S BEST", 11, 0, 11, 2, kShown);
+  PaintText(ctx, BigNumber(1234567), 13, 0, 12, 2, kShown);
+  PaintBigText(ctx, "ROUND", 15, 7, 14, 2, kShown);
+  PaintBigText(ctx, " 12 ", 11, 7, 15, 2, kShown);
+  PaintBigText(ctx, "LINES LEFT", 15, 7, 14, 14, kShown);
+  PaintText(ctx, BigNumber(98765), 9, 7, 15, 14, kShown);
+  PaintText(ctx, BigNumber(4321), 12, 7, 16, 14, kShown);
+
+  // Boxed keys as the menu and the keys dialog show them.
+  PaintBoxedBigText(ctx, "1", 15, 18, 3, kShown);
+  PaintBoxedBigText(ctx, "D", 15, 18, 8, kShown);
+  PaintBoxedBigText(ctx, "I", 7, 18, 13, kShown);
+  PaintBoxedBigText(ctx, "\x1b", 14, 18, 18, kShown);
+  PaintBoxedBigText(ctx, "ESC", 11, 18, 23, kShown);
+  PaintBigText(ctx, "PLEASE", 13, 0, 21, 3, kShown);
+  PaintBigText(ctx, "SELECT", 13, 0, 22, 3, kShown);
+  PaintBigText(ctx, "A SKILL", 13, 0, 23, 3, kShown);
+  PaintBigText(ctx, "LEVEL.", 13, 0, 24, 4, kShown);
+
+  // The lines-left figures 5 down to 1.
+  for (int g = 0; g < 5; ++g) {
+    std::string top, bottom;
+    for (int i = 0; i < 3; ++i) {
+      top.push_back(static_cast<char>(64 + 3 * g + i));
+      bottom.push_back(static_cast<char>(96 + 3 * g + i));
+    }
+    PaintText(ctx, top, 15, 0, 10, 32 + 5 * g, kShown);
+    PaintText(ctx, bottom, 15, 0, 11, 32 + 5 * g, kShown);
+  }
+
+  // The game-over box and the bonus bar, strung from block halves.
+  std::string edge, bottom, side = "\xEA\xEB          \xEA\xEB";
+  edge = "\xF4\xF5";
+  bottom = "\xEE\xEF";
+  for (int i = 0; i < 5; ++i) edge += "\xEC\xED", bottom += "\xEC\xED";
+  edge += "\xF2\xF3";
+  bottom += "\xF0\xF1";
+  PaintText(ctx, edge, 15, 12, 14, 30, kShown);
+  PaintText(ctx, side, 15, 12, 15, 30, kShown);
+  PaintText(ctx, side, 15, 12, 16, 30, kShown);
+  PaintText(ctx, bottom, 15, 12, 17, 30, kShown);
+  PaintBigText(ctx, "GAME", 15, 12, 15, 33, kShown);
+  PaintBigText(ctx, "OVER", 15, 12, 16, 33, kShown);
+  std::string bar = "\xE4" + std::string(18, '\xEC') + "\xE9";
+  PaintText(ctx, bar, 7, 8, 19, 30, kShown);
+  PaintBigText(ctx, "BONUS", 15, 7, 20, 30, kShown);
+
+  // The logo, each column in a colour of the sweep.
+  static const int kLogo[4][17] = {
+      {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14},
+      {33, 34, 35, 36, 37, 38, 33, 34, 35, 39, 40, 41, 42, 43, 44, 45, 46},
+      {166, 167, 191, 168, 169, 191, 181, 182, 191, 200, 201, 191, 206, 207, 191, 168, 169},
+      {15, 16, 17, 18, 17, 32, 19, 20, 21, 21, 32, 22, 23, 24, 25, 26, 27},
+  };
+  static const int kSweep[7] = {12, 6, 14, 10, 11, 9, 13};
+  for (int c = 0; c < 17; ++c) {
+    std::string column;
+    for (const auto& row : kLogo) column.push_back(static_cast<char>(row[c]));
+    PaintTextDown(ctx, column, kSweep[(c / 3) % 7], 0, 20, 58 + c, kShown);
+  }
+}
+
+bool Write(const platform::Picture& picture, const std::string& path) {
+  std::vector<std::uint32_t> pixels, doubled;
+  platform::RenderPicture(picture, pixels);
+  const int w = platform::kPictureWidth, h = platform::kPictureHeight;
+  doubled.resize(static_cast<std::size_t>(4 * w * h));
+  for (int y = 0; y < 2 * h; ++y)
+    for (int x = 0; x < 2 * w; ++x)
+      doubled[static_cast<std::size_t>(y * 2 * w + x)] =
+          pixels[static_cast<std::size_t>((y / 2) * w + x / 2)];
+  std::string error;
+  if (!platform::WritePng(path, 2 * w, 2 * h, doubled, &error)) {
+    std::cerr << "zantil_font_sheets: " << error << "\n";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3 || argc > 4) {
+    std::cerr << "usage: zantil_font_sheets CONTACT.png WORDS.png [ASSETS_DIR]\n";
+    return 2;
+  }
+  platform::RunConfig config;
+  std::error_code ec;
+  config.exeDir = std::filesystem::canonical("/proc/self/exe", ec).parent_path();
+  if (argc == 4) config.assetsDir = argv[3];
+  auto machine = platform::MakeHeadlessPlatform(config);
+  Context ctx(*machine);
+  try {
+    machine->SetTextMode();
+    LoadFont(ctx);
+    ShowPages(ctx, 0, 1);
+    machine->Adapter().SetModeControl(0);
+    SetStartPalette(ctx);
+    PaintContactSheet(ctx);
+    machine->WaitRetrace();
+    if (!Write(machine->LastPicture(), argv[1])) return 1;
+    PaintWords(ctx);
+    machine->WaitRetrace();
+    if (!Write(machine->LastPicture(), argv[2])) return 1;
+  } catch (const platform::PlatformError& failure) {
+    std::cerr << "zantil_font_sheets: " << failure.message << "\n";
+    return 1;
+  }
+  return 0;
+}
