@@ -112,15 +112,15 @@ void PaintWords(Context& ctx) {
   for (int i = 0; i < 5; ++i) edge += "\xEC\xED", bottom += "\xEC\xED";
   edge += "\xF2\xF3";
   bottom += "\xF0\xF1";
-  PaintText(ctx, edge, 15, 12, 14, 30, kShown);
-  PaintText(ctx, side, 15, 12, 15, 30, kShown);
-  PaintText(ctx, side, 15, 12, 16, 30, kShown);
-  PaintText(ctx, bottom, 15, 12, 17, 30, kShown);
-  PaintBigText(ctx, "GAME", 15, 12, 15, 33, kShown);
-  PaintBigText(ctx, "OVER", 15, 12, 16, 33, kShown);
+  PaintText(ctx, edge, 15, 12, 14, 40, kShown);
+  PaintText(ctx, side, 15, 12, 15, 40, kShown);
+  PaintText(ctx, side, 15, 12, 16, 40, kShown);
+  PaintText(ctx, bottom, 15, 12, 17, 40, kShown);
+  PaintBigText(ctx, "GAME", 15, 12, 15, 43, kShown);
+  PaintBigText(ctx, "OVER", 15, 12, 16, 43, kShown);
   std::string bar = "\xE4" + std::string(18, '\xEC') + "\xE9";
-  PaintText(ctx, bar, 7, 8, 19, 30, kShown);
-  PaintBigText(ctx, "BONUS", 15, 7, 20, 30, kShown);
+  PaintText(ctx, bar, 7, 8, 21, 30, kShown);
+  PaintBigText(ctx, "BONUS", 15, 7, 22, 35, kShown);
 
   // The logo, each column in a colour of the sweep.
   static const int kLogo[4][17] = {
