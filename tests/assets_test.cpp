@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -114,6 +116,49 @@ TEST_F(BuiltAssets, TitleHoldsTheLogo) {
       EXPECT_EQ(scr_[at], logo[r][c]) << "row " << 3 + r << " column " << 32 + c;
       EXPECT_EQ(scr_[at + 1] >> 4, 0) << "the logo stands on black";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged source stops the build with the file, the line and the fault.
+TEST(AssetCompiler, DamagedSourcesAreReportedByLine) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "zantil_assetc_test";
+  fs::create_directories(dir);
+  const std::string rows14 = [] {
+    std::string s;
+    for (int i = 0; i < 14; ++i) s += "........\n";
+    return s;
+  }();
+  struct Case {
+    std::string font, title, message;
+  };
+  const Case cases[] = {
+      {"glyph 3 : x\n..#.\n", "", "font.txt:2: row must be 8 dots wide"},
+      {"glyph 300 : x\n" + rows14, "", "font.txt:1: glyph code out of range"},
+      {"glyph 5 : x\n" + rows14 + "glyph 5 : y\n" + rows14, "", "font.txt:16: glyph 5 defined twice"},
+      {"glyph 7 : x\n........\n", "", "font.txt:3: glyph block ends early"},
+      {"glyph 7 : x\n" + rows14, "colour 15 0\nbig 25 80 \"AB\"\n", "title.txt:2: cell (25, 81) is off"},
+      {"glyph 7 : x\n" + rows14, "small 1 1 \"Q\"\n", "title.txt:1: the font has no small 'Q'"},
+      {"glyph 7 : x\n" + rows14, "blocks 2 2\naa\n", "title.txt:1: \"blocks\" without \"end\""},
+      {"glyph 7 : x\n" + rows14, "piece a 9 1\nblocks 2 2\naa\n.b\nend\n", "title.txt:4: no piece colours for 'b'"},
+      {"glyph 7 : x\n" + rows14, "sparkle 1 1\n", "title.txt:1: unknown command \"sparkle\""},
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / "font.txt") << c.font;
+    std::ofstream(dir / "title.txt") << c.title;
+    std::string command = std::string("cd '") + dir.string() + "' && '" + ZANTIL_TEST_BINARY_DIR +
+                          "/bin/zantil_assetc' --font font.txt --fnt out.fnt";
+    if (!c.title.empty()) command += " --title title.txt --scr out.scr";
+    command += " 2>err.txt";
+    EXPECT_NE(std::system(command.c_str()), 0) << c.message;
+    std::ifstream err(dir / "err.txt");
+    std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(c.message), std::string::npos) << text;
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

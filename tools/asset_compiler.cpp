@@ -331,18 +331,24 @@ class TitlePage {
 
   void Blocks(int row, int col) {
     std::vector<std::string> pic;
+    const size_t start = line_;
     for (++line_; line_ < lines_.size(); ++line_) {
       std::string t = Trim(lines_[line_]);
       if (t == "end") break;
       pic.push_back(t);
     }
-    if (line_ >= lines_.size()) Error("\"blocks\" without \"end\"");
+    if (line_ >= lines_.size()) {
+      line_ = start;
+      Error("\"blocks\" without \"end\"");
+    }
     auto at = [&](int r, int c) -> char {
       if (r < 0 || r >= static_cast<int>(pic.size())) return '.';
       if (c < 0 || c >= static_cast<int>(pic[r].size())) return '.';
       return pic[r][c];
     };
+    const size_t endLine = line_;
     for (int r = 0; r < static_cast<int>(pic.size()); ++r) {
+      line_ = start + 1 + static_cast<size_t>(r);  // faults name the picture line
       for (int c = 0; c < static_cast<int>(pic[r].size()); ++c) {
         char p = pic[r][c];
         if (p == '.') continue;
@@ -354,6 +360,7 @@ class TitlePage {
         Put(row + r, col + 2 * c + 1, 223 + 2 * link, colour->second);
       }
     }
+    line_ = endLine;
   }
 
   const Font& font_;
