@@ -20,10 +20,19 @@ std::uint32_t PaletteColour(int value) {
 
 void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels) {
   pixels.resize(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
+  RenderCells(picture, pixels, 0, 0, kColumns, kRows);
+}
+
+void RenderCells(const Picture& picture, std::vector<std::uint32_t>& pixels, int left, int top,
+                 int right, int bottom) {
+  left = std::clamp(left, 0, kColumns);
+  right = std::clamp(right, left, kColumns);
+  top = std::clamp(top, 0, kRows);
+  bottom = std::clamp(bottom, top, kRows);
   std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
+  for (int row = top; row < bottom; ++row) {
+    for (int column = left; column < right; ++column) {
       const int at = (row * kColumns + column) * 2;
       const int glyph = picture.cells[at];
       const int attribute = picture.cells[at + 1];

@@ -40,6 +40,10 @@ struct Picture {
 
 // Renders a picture to 640 x 350 pixels, 0xRRGGBB each, row by row.
 void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels);
+// Renders only cells [left, right) x [top, bottom) into pixels that already
+// hold a 640 x 350 picture.
+void RenderCells(const Picture& picture, std::vector<std::uint32_t>& pixels, int left, int top,
+                 int right, int bottom);
 
 class TextAdapter {
  public:

@@ -170,7 +170,11 @@ std::optional<std::filesystem::path> Platform::FindAsset(std::string_view name) 
   std::vector<std::filesystem::path> folders;
   if (config_.assetsDir) folders.push_back(*config_.assetsDir);
   folders.emplace_back(".");
-  if (!config_.exeDir.empty()) folders.push_back(config_.exeDir);
+  if (!config_.exeDir.empty()) {
+    folders.push_back(config_.exeDir);
+    // An installed tree keeps its data beside bin/, wherever it was put.
+    folders.push_back(config_.exeDir.parent_path() / "share" / "zantil");
+  }
   folders.emplace_back(ZANTIL_DATA_DIR);
   for (const auto& folder : folders) {
     std::error_code ec;

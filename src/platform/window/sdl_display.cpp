@@ -85,6 +85,7 @@ class SdlDisplay final : public Display {
   }
 
   bool Open(std::string* error) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = std::string("cannot open the game window: ") + SDL_GetError();
       return false;
@@ -108,22 +109,34 @@ class SdlDisplay final : public Display {
     }
     SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer_) {
-      *error = std::string("cannot draw in the game window: ") + SDL_GetError();
-      return false;
+    if (!renderer_ || RendersInSoftware()) {
+      // Without a real GPU the renderer's scaling costs a good share of a
+      // core; the window surface, scaled here and updated by the changed
+      // rectangle only, costs a fraction of that.
+      if (renderer_) SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+      SDL_DestroyWindow(window_);
+      window_ = SDL_CreateWindow("ZANTIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                 kPictureWidth * scale, aspectHeight * scale, flags);
+      if (!window_ || !SDL_GetWindowSurface(window_)) {
+        *error = std::string("cannot draw in the game window: ") + SDL_GetError();
+        return false;
+      }
+      SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
+      surfaceMode_ = true;
+    } else {
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                   SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
+      if (!texture_) {
+        *error = std::string("cannot draw in the game window: ") + SDL_GetError();
+        return false;
+      }
+      SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
     }
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                 SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
-    if (!texture_) {
-      *error = std::string("cannot draw in the game window: ") + SDL_GetError();
-      return false;
-    }
-    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
     SDL_StartTextInput();
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
     start_ = Clock::now();
     return true;
   }
@@ -141,15 +154,34 @@ class SdlDisplay final : public Display {
   }
 
   void Present(const Picture& picture) override {
-    const bool changed = !havePicture_ || picture.cells != last_.cells ||
-                         picture.palette != last_.palette || picture.font != last_.font ||
-                         picture.blink != last_.blink ||
-                         (picture.blink && picture.blinkPhaseOn != last_.blinkPhaseOn);
-    if (changed) {
+    if (!havePicture_ || picture.palette != last_.palette || picture.font != last_.font ||
+        picture.blink != last_.blink ||
+        (picture.blink && picture.blinkPhaseOn != last_.blinkPhaseOn)) {
+      MarkChanged(0, 0, kColumns, kRows);
+    } else if (picture.cells != last_.cells) {
+      int left = kColumns, right = -1, top = kRows, bottom = -1;
+      for (int row = 0; row < kRows; ++row) {
+        for (int column = 0; column < kColumns; ++column) {
+          const int at = (row * kColumns + column) * 2;
+          if (picture.cells[at] != last_.cells[at] || picture.cells[at + 1] != last_.cells[at + 1]) {
+            left = std::min(left, column);
+            right = std::max(right, column);
+            top = std::min(top, row);
+            bottom = std::max(bottom, row);
+          }
+        }
+      }
+      if (right >= 0) MarkChanged(left, top, right + 1, bottom + 1);
+    }
+    if (changedRight_ > changedLeft_) {
       last_ = picture;
       havePicture_ = true;
-      RenderPicture(picture, pixels_);
-      SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * 4);
+      if (pixels_.empty()) {
+        RenderPicture(picture, pixels_);
+      } else {
+        RenderCells(picture, pixels_, changedLeft_, changedTop_, changedRight_, changedBottom_);
+      }
+      if (!surfaceMode_) SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * 4);
       dirty_ = true;
     }
     if (dirty_) Draw();
@@ -165,8 +197,10 @@ class SdlDisplay final : public Display {
         case SDL_WINDOWEVENT:
           if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-              event.window.event == SDL_WINDOWEVENT_RESTORED)
+              event.window.event == SDL_WINDOWEVENT_RESTORED) {
             dirty_ = true;
+            fullRedraw_ = true;
+          }
           break;
         case SDL_KEYDOWN:
           KeyDown(event.key, keys);
@@ -202,9 +236,16 @@ class SdlDisplay final : public Display {
   }
 
   void EndPicture() override {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderPresent(renderer_);
+    if (surfaceMode_) {
+      if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+        SDL_FillRect(surface, nullptr, 0);
+        SDL_UpdateWindowSurface(window_);
+      }
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
+    }
     havePicture_ = false;
   }
 
@@ -244,14 +285,25 @@ class SdlDisplay final : public Display {
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     dirty_ = true;
+    fullRedraw_ = true;
   }
 
   // Letterboxed picture: nearest-neighbour up to a whole multiple, then
   // smooth to the window.
   void Draw() {
+    if (surfaceMode_) {
+      DrawSurface();
+    } else {
+      DrawRenderer();
+    }
     dirty_ = false;
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    fullRedraw_ = false;
+    changedLeft_ = changedTop_ = 0;
+    changedRight_ = changedBottom_ = 0;
+  }
+
+  // The picture's place in a window of outW x outH pixels, letterboxed.
+  SDL_Rect Destination(int outW, int outH) const {
     const double aspect = options_.squarePixels
                               ? static_cast<double>(kPictureWidth) / kPictureHeight
                               : 4.0 / 3.0;
@@ -263,10 +315,23 @@ class SdlDisplay final : public Display {
       dest.w = outW;
       dest.h = static_cast<int>(std::lround(outW / aspect));
     }
+    dest.w = std::max(dest.w, 1);
+    dest.h = std::max(dest.h, 1);
     dest.x = (outW - dest.w) / 2;
     dest.y = (outH - dest.h) / 2;
-    const int multiple = std::max(
-        {1, (dest.w + kPictureWidth - 1) / kPictureWidth, (dest.h + kPictureHeight - 1) / kPictureHeight});
+    return dest;
+  }
+
+  static int WholeMultiple(const SDL_Rect& dest) {
+    return std::max({1, (dest.w + kPictureWidth - 1) / kPictureWidth,
+                     (dest.h + kPictureHeight - 1) / kPictureHeight});
+  }
+
+  void DrawRenderer() {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+    const SDL_Rect dest = Destination(outW, outH);
+    const int multiple = WholeMultiple(dest);
     const bool exact = dest.w == kPictureWidth * multiple && dest.h == kPictureHeight * multiple;
     SDL_Texture* source = texture_;
     if (!exact && multiple > 0) {
@@ -290,6 +355,133 @@ class SdlDisplay final : public Display {
     SDL_RenderPresent(renderer_);
   }
 
+  // A renderer that draws on the CPU: SDL's own, or OpenGL on a software
+  // rasteriser (as under a virtual X server).
+  bool RendersInSoftware() {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0) return true;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    const std::string name = info.name ? info.name : "";
+    if (name.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* text = getString(0x1F01);  // GL_RENDERER
+    const std::string gl = text ? reinterpret_cast<const char*>(text) : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software"}) {
+      if (gl.find(soft) != std::string::npos) return true;
+    }
+    return false;
+  }
+
+  // Cells [left, right) x [top, bottom) of the picture changed.
+  void MarkChanged(int left, int top, int right, int bottom) {
+    if (changedRight_ <= changedLeft_) {
+      changedLeft_ = left;
+      changedTop_ = top;
+      changedRight_ = right;
+      changedBottom_ = bottom;
+    } else {
+      changedLeft_ = std::min(changedLeft_, left);
+      changedTop_ = std::min(changedTop_, top);
+      changedRight_ = std::max(changedRight_, right);
+      changedBottom_ = std::max(changedBottom_, bottom);
+    }
+  }
+
+  // One output pixel's two source pixels and the weight of the second
+  // (0..256): bilinear sampling of the picture enlarged by a whole multiple.
+  struct Tap {
+    int first;
+    int second;
+    int weight;
+  };
+
+  static void BuildTaps(std::vector<Tap>& taps, int out, int source, int multiple) {
+    taps.resize(static_cast<std::size_t>(out));
+    const double big = static_cast<double>(source) * multiple;
+    for (int i = 0; i < out; ++i) {
+      const double u = (i + 0.5) * big / out - 0.5;
+      const int i0 = static_cast<int>(std::floor(u));
+      const double f = u - i0;
+      const int a = std::clamp(i0, 0, static_cast<int>(big) - 1) / multiple;
+      const int b = std::clamp(i0 + 1, 0, static_cast<int>(big) - 1) / multiple;
+      taps[i] = {a, b, a == b ? 0 : static_cast<int>(std::lround(f * 256))};
+    }
+  }
+
+  static std::uint32_t Blend(std::uint32_t p, std::uint32_t q, int w) {
+    if (w == 0 || p == q) return p;
+    const std::uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8;
+    const std::uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8;
+    return (rb & 0xFF00FF) | (g & 0x00FF00);
+  }
+
+  void DrawSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->format->BytesPerPixel != 4) return;
+    const SDL_Rect dest = Destination(surface->w, surface->h);
+    const int multiple = WholeMultiple(dest);
+    bool full = fullRedraw_ || dest.w != tapW_ || dest.h != tapH_ || surface != lastSurface_;
+    if (dest.w != tapW_ || dest.h != tapH_) {
+      BuildTaps(columnTaps_, dest.w, kPictureWidth, multiple);
+      BuildTaps(rowTaps_, dest.h, kPictureHeight, multiple);
+      tapW_ = dest.w;
+      tapH_ = dest.h;
+    }
+    lastSurface_ = surface;
+    if (!full && changedRight_ <= changedLeft_) return;
+    // Output rows and columns that read the changed source pixels.
+    int x0 = 0, x1 = dest.w, y0 = 0, y1 = dest.h;
+    if (!full) {
+      const int sx0 = changedLeft_ * kCellWidth, sx1 = changedRight_ * kCellWidth;
+      const int sy0 = changedTop_ * kScanLines, sy1 = changedBottom_ * kScanLines;
+      const auto reads = [](const Tap& t, int lo, int hi) {
+        return (t.first >= lo && t.first < hi) || (t.second >= lo && t.second < hi);
+      };
+      x0 = dest.w, x1 = 0, y0 = dest.h, y1 = 0;
+      for (int x = 0; x < dest.w; ++x) {
+        if (reads(columnTaps_[x], sx0, sx1)) {
+          x0 = std::min(x0, x);
+          x1 = x + 1;
+        }
+      }
+      for (int y = 0; y < dest.h; ++y) {
+        if (reads(rowTaps_[y], sy0, sy1)) {
+          y0 = std::min(y0, y);
+          y1 = y + 1;
+        }
+      }
+      if (x1 <= x0 || y1 <= y0) return;
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    const SDL_PixelFormat* f = surface->format;
+    for (int y = y0; y < y1; ++y) {
+      const Tap& ty = rowTaps_[y];
+      const std::uint32_t* upper = &pixels_[static_cast<std::size_t>(ty.first) * kPictureWidth];
+      const std::uint32_t* lower = &pixels_[static_cast<std::size_t>(ty.second) * kPictureWidth];
+      auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
+                                                   static_cast<std::ptrdiff_t>(dest.y + y) * surface->pitch) +
+                  dest.x;
+      for (int x = x0; x < x1; ++x) {
+        const Tap& tx = columnTaps_[x];
+        const std::uint32_t top = Blend(upper[tx.first], upper[tx.second], tx.weight);
+        const std::uint32_t rgb =
+            ty.weight == 0 ? top : Blend(top, Blend(lower[tx.first], lower[tx.second], tx.weight), ty.weight);
+        out[x] = ((rgb >> 16 & 0xFF) << f->Rshift) | ((rgb >> 8 & 0xFF) << f->Gshift) |
+                 ((rgb & 0xFF) << f->Bshift) | f->Amask;
+      }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (full) {
+      SDL_UpdateWindowSurface(window_);
+    } else {
+      const SDL_Rect rect{dest.x + x0, dest.y + y0, x1 - x0, y1 - y0};
+      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    }
+  }
+
   WindowOptions options_;
   double hz_;
   Clock::time_point start_;
@@ -303,6 +495,12 @@ class SdlDisplay final : public Display {
   bool havePicture_ = false;
   bool dirty_ = false;
   bool suppressText_ = false;
+  bool surfaceMode_ = false;
+  bool fullRedraw_ = true;
+  int changedLeft_ = 0, changedTop_ = 0, changedRight_ = 0, changedBottom_ = 0;
+  std::vector<Tap> columnTaps_, rowTaps_;
+  int tapW_ = 0, tapH_ = 0;
+  SDL_Surface* lastSurface_ = nullptr;
 };
 
 }  // namespace
