@@ -7,10 +7,17 @@
 #include <string>
 
 #include "display/screen_state.h"
+#include "game/completion.h"
 #include "game/panel_types.h"
+#include "game/rounds.h"
 #include "platform/platform.h"
 #include "play/catalogue_types.h"
+#include "play/demo.h"
+#include "play/falling.h"
+#include "play/hazards.h"
 #include "play/well_types.h"
+#include "scores/score_display.h"
+#include "shell/main_loop.h"
 
 namespace zantil {
 
@@ -55,6 +62,9 @@ struct Context {
   // Per piece 0..28 and frame 0..3, filled at the start of every game.
   std::array<std::array<int, 4>, play::PieceCount> LeftmostColumn{};
   std::array<std::array<int, 4>, play::PieceCount> RightmostColumn{};
+  play::FallingState falling;
+  play::HazardState hazards;
+  play::DemoState demo;
 
   // ---- front end ---------------------------------------------------------
   // KeyBindings[p][k]: p 1 BLUE, 2 RED; k 0..4 LEFT, RIGHT, DROP, SUSPEND, ROTATE.
@@ -79,12 +89,18 @@ struct Context {
   std::array<float, 3> Score{};
   std::array<int, 3> LinesCleared{};
   game::PanelState panels;
+  game::RoundState rounds;
+  game::CompletionState completion;
 
   // ---- high scores -----------------------------------------------------
   // ScoreTables[t][e]: t 0 ALL-TIME BEST, 1 TODAY'S BEST; e 1..TableSize.
   std::array<std::array<ScoreEntry, TableSize + 1>, 2> ScoreTables{};
   std::array<int, 11> RowColours{0, 15, 11, 10, 14, 6, 12, 13, 9, 11, 10};
   std::array<std::array<int, 3>, 2> EntryRow{{{-1, -1, -1}, {-1, -1, -1}}};
+  scores::EntryState entry;
+
+  // ---- main loop -------------------------------------------------------
+  shell::MainLoopState mainLoop;
 };
 
 }  // namespace zantil
