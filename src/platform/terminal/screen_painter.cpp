@@ -280,7 +280,8 @@ void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
         glyphChar_[g] = shape.ch;
         glyphInverse_[g] = false;
       }
-      if (kScanLines * 8 - distance < best) {
+      const bool plain = shape.ch == U' ' || shape.ch == U'█';  // each other's inverse
+      if (!plain && kScanLines * 8 - distance < best) {
         best = kScanLines * 8 - distance;
         glyphChar_[g] = shape.ch;
         glyphInverse_[g] = true;
