@@ -61,6 +61,9 @@ int main(int argc, char** argv) {
 
   std::unique_ptr<platform::Platform> machine;
   if (options.display == Options::Display::None) {
+    // An hour of the game's time without keys once the script is used up.
+    if (!options.run.frames)
+      options.run.idleFrames = static_cast<std::uint64_t>(options.run.hz * 3600);
     machine = platform::MakeHeadlessPlatform(options.run, SecondsSinceMidnightNow(),
                                              platform::MakeHeadlessSound(options.run));
   } else if (options.display == Options::Display::Terminal) {
