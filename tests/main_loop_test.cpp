@@ -103,6 +103,38 @@ TEST_F(MainLoopTest, TheFirstKeyCountsAtOnceLaterOnesOnlyAfterFifteenFrames) {
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(pictures.back().cells[2 * i + 1], 0) << i;
 }
 
+TEST_F(MainLoopTest, AnOrderlyQuitInTheMenuSavesBothFiles) {
+  Start("30 a\n400 quit\n");
+  EXPECT_THROW(ProgramMain(*ctx), platform::QuitRequested);
+  OrderlyQuit(*ctx);
+  EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY").size(), 30u);
+  EXPECT_EQ(ReadFile(folder / "ZANTIL.SCO").size(), 21u * 14);
+}
+
+TEST_F(MainLoopTest, TheDemonstrationPlaysAloneAndGoesStraightBackToTheMenu) {
+  // TEAM from the key file; D and 1 wait for the menu.
+  std::ofstream(folder / "ZANTIL.KEY", std::ios::binary)
+      << std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 3       ";
+  constexpr int demoStart = kStartUpEnd + 2 * kDissolve + kMenuBuild + kMenuDraw + 1 +
+                            kBlink + 2 + 3 + 1 + 1 + kBlink;
+  // Keys now and then end the demonstration once its pieces fall; the
+  // menu refuses the rest, and the last one quits.
+  std::string script = "30 a\n100 b D 1\n";
+  for (int f = demoStart + 400; f <= demoStart + 1500; f += 100)
+    script += std::to_string(f) + " x\n";
+  script += std::to_string(demoStart + 4000) + " Q\n";
+  Start(script);
+  ProgramMain(*ctx);
+  EXPECT_TRUE(ctx->mainLoop.LastWasDemo);
+  EXPECT_EQ(ctx->PlayerMask, 3);
+  EXPECT_EQ(ctx->PlayerCount, 2);
+  EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY").substr(20), "/ 3       ");
+  for (int i : {0, 1}) EXPECT_EQ(ctx->EntryRow[i][1], -1);
+  // The title page never comes back before the shutdown.
+  for (std::size_t f = demoStart; f < pictures.size(); ++f)
+    ASSERT_FALSE(pictures[f].cells[0] == 'T' && pictures[f].cells[1] == 0x1E) << f;
+}
+
 TEST_F(MainLoopTest, OnlyThePlayersNewEntriesFlashOnTheShownPage) {
   Start("30 a\n250 b\n260 Q\n");
   StartUp(*ctx);

@@ -87,16 +87,15 @@ TEST(DemoThinkTime, ComesFromTheCommandLine) {
     EXPECT_EQ(DemoThinkTimeFrom(c.text), c.value) << '"' << c.text << '"';
 }
 
-TEST_F(StartUpTest, TitleDissolvesInAndTheFirstKeyEndsTheRun) {
+TEST_F(StartUpTest, TitleDissolvesInAndTheFirstKeyEndsStartUp) {
   // A key typed during the dissolve is the one that ends the wait.
   Start("30 a\n");
-  ProgramMain(*ctx);
+  StartUp(*ctx);
   EXPECT_EQ(machine->Frame(), 64u);
-  EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY"),
-            std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
+  EXPECT_EQ(machine->PollKey(), "");
 
   // Picture f shows 16 (f - 1) units of the title; picture 64 all of it.
-  ASSERT_EQ(pictures.size(), 65u);  // the last one comes with the mode reset
+  ASSERT_EQ(pictures.size(), 65u);
   auto cellsOfTitle = [&](const platform::Picture& picture) {
     int cells = 0;
     for (int i = 0; i < 2000; ++i)
@@ -124,7 +123,7 @@ TEST_F(StartUpTest, StateWhenTheMainLoopBegins) {
   config.commandLine = " 2";
   config.frames = 200;
   Start("");
-  EXPECT_THROW(ProgramMain(*ctx), platform::RunEnded);
+  EXPECT_THROW(StartUp(*ctx), platform::RunEnded);
 
   EXPECT_EQ(ctx->DemoThinkTime, 2.0f);
   EXPECT_EQ(ctx->RowWeight[0], 0);
