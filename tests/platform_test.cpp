@@ -199,6 +199,25 @@ TEST(HeadlessPlatform, ScriptKeysEnterAtTheirFrameAndFramesEndsTheRun) {
   EXPECT_EQ(machine->PollKey(), "b");
 }
 
+TEST(HeadlessPlatform, AnIdleRunEndsAfterTheScriptIsUsedUp) {
+  RunConfig config;
+  ASSERT_TRUE(ParseKeyScript("5 a\n", config.script, nullptr));
+  config.idleFrames = 10;
+  // The count starts once the script is used up and the queue is empty.
+  std::uint64_t ended = 0;
+  auto machine = MakeHeadlessPlatform(config);
+  machine->SetTextMode();
+  try {
+    for (;;) {
+      machine->WaitRetrace();
+      machine->PollKey();
+    }
+  } catch (const RunEnded&) {
+    ended = machine->Frame();
+  }
+  EXPECT_EQ(ended, 16u);
+}
+
 TEST(HeadlessPlatform, ScriptQuitRequestsAnOrderlyQuit) {
   RunConfig config;
   ASSERT_TRUE(ParseKeyScript("1 quit\n", config.script, nullptr));

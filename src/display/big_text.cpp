@@ -112,7 +112,9 @@ std::string NumberText(float value) {
       text.find_first_of("EeDd") != std::string::npos) {
     char digits[64];
     std::snprintf(digits, sizeof digits, "%.0f", static_cast<double>(value));
-    text = (value < 0 ? "" : " ") + std::string(digits);
+    text.clear();
+    if (value >= 0) text.push_back(' ');
+    text.append(digits);
   }
   return text.empty() ? text : text.substr(1);
 }

@@ -22,8 +22,9 @@ constexpr int kRed = 12;
 // " n " in big digits; a number of two digits starts one column further left.
 void PaintPanelNumber(Context& ctx, int value, int row) {
   const int column = value >= 10 ? 37 : 38;
-  PaintBigText(ctx, " " + NumberText(static_cast<float>(value)) + " ", kFigure, kGrey, row,
-               column, kBoth);
+  std::string text(1, ' ');
+  text.append(NumberText(static_cast<float>(value))).append(1, ' ');
+  PaintBigText(ctx, text, kFigure, kGrey, row, column, kBoth);
 }
 
 }  // namespace

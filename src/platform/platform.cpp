@@ -115,6 +115,12 @@ void Platform::BeginFrame() {
     ++scriptPos_;
   }
   if (config_.frames && frame_ >= *config_.frames) throw RunEnded{};
+  if (config_.idleFrames && scriptPos_ >= lines.size() && keys_.empty() &&
+      frame_ - lastKeyFrame_ > *config_.idleFrames) {
+    std::cerr << "zantil: no key for " << *config_.idleFrames
+              << " frames after the key script ended; the run stops here\n";
+    throw RunEnded{};
+  }
   if (quit) {
     if (recorder_) recorder_->Add(frame_, "quit");
     throw QuitRequested{};
@@ -125,6 +131,7 @@ void Platform::Enqueue(const KeyString& key) {
   if (key.empty()) return;
   if (recorder_) recorder_->Add(frame_, KeyItemText(key));
   keys_.push_back(key);
+  lastKeyFrame_ = frame_;
 }
 
 KeyString Platform::PollKey() {

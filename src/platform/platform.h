@@ -73,6 +73,9 @@ struct RunConfig {
   bool mute = false;                        // --mute
   int volume = 70;                          // --volume, 0..100
   std::optional<std::filesystem::path> audioOut;   // --audio-out (headless)
+  // Headless runs without --frames end once the key script is used up and
+  // this many frames pass without a key, instead of waiting for ever.
+  std::optional<std::uint64_t> idleFrames;
 };
 
 class Platform {
@@ -160,6 +163,7 @@ class Platform {
   bool finished_ = false;
   std::deque<KeyString> keys_;
   std::size_t scriptPos_ = 0;
+  std::uint64_t lastKeyFrame_ = 0;
   std::unique_ptr<class KeyRecorder> recorder_;
 };
 

@@ -37,7 +37,11 @@ void PlayRowSweep(Context& ctx, int k) {
   ctx.platform.PlayMusic("MBMLT255L64");
   const int d = 10 - k;
   for (int a = 60; a >= 10; a -= d) {
-    for (int note : {a + d, a, a - d}) ctx.platform.PlayMusic("N" + std::to_string(note));
+    for (int note : {a + d, a, a - d}) {
+      std::string command(1, 'N');
+      command.append(std::to_string(note));
+      ctx.platform.PlayMusic(command);
+    }
   }
 }
 

@@ -1,0 +1,145 @@
+#include "frontend/keys_dialog.h"
+
+#include <array>
+#include <string>
+
+#include "display/big_text.h"
+#include "display/frame_clock.h"
+#include "display/paint.h"
+#include "game/wells.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+using platform::KeyString;
+using Keys = std::array<KeyString, 5>;
+
+constexpr int kEscape = 27;
+constexpr const char* kLabels[5] = {"LEFT", "RIGHT", "DROP", "SUSPEND", "ROTATE"};
+
+struct Line {
+  const char* text;
+  int row;
+  int column;
+  int colour;
+};
+
+constexpr Line kQuestion[] = {
+    {"HERE ARE", 8, 10, 11},  {"THE KEYS", 9, 10, 11},   {"YOU ARE", 10, 11, 11},
+    {"CURRENTLY", 11, 9, 11}, {"USING IN", 12, 11, 11},  {"GAME PLAY.", 13, 9, 11},
+    {"WOULD YOU", 15, 9, 15}, {"LIKE TO", 16, 12, 15},   {"CHOOSE", 17, 12, 15},
+    {"DIFFERENT", 18, 10, 15}, {"KEYS?", 19, 13, 15},    {"(Y/N)", 20, 14, 15}};
+
+constexpr Line kPressNew[] = {
+    {"PLEASE", 10, 12, 11}, {"PRESS THE", 11, 9, 11}, {"NEW KEY", 12, 11, 11},
+    {"FOR", 13, 15, 11}};
+
+void PaintLines(Context& ctx, const Line* lines, int count) {
+  for (int i = 0; i < count; ++i)
+    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, 0, lines[i].row,
+                             lines[i].column, display::kDrawingPage);
+}
+
+// The cursor keys show as the big arrows; any other key as its bytes.
+std::string DisplayText(const KeyString& key) {
+  if (key.size() == 2 && key[0] == '\0') {
+    switch (static_cast<unsigned char>(key[1])) {
+      case 72: return std::string(1, 24);
+      case 75: return std::string(1, 27);
+      case 77: return std::string(1, 26);
+      case 80: return std::string(1, 25);
+      default: break;
+    }
+  }
+  return key;
+}
+
+// Key line k (1..5) of player p's list, which stands in the other well.
+void PaintKeyLine(Context& ctx, int p, const Keys& keys, int k, int colour) {
+  const int x = p == 1 ? RedWellLeft + 2 : BlueWellLeft + 2;
+  const int row = 3 * k + 3;
+  PaintBigText(ctx, kLabels[k - 1], colour, 0, row, x + 5, display::kDrawingPage);
+  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, row, x + 2,
+                    display::kDrawingPage);
+}
+
+KeyString NextKey(Context& ctx) {
+  KeyString key;
+  do {
+    WaitFrames(ctx, 1);
+    key = ctx.platform.PollKey();
+  } while (key.empty());
+  return key;
+}
+
+// Y or N (Esc counts as N); anything else is refused with the beep.
+bool WantsNewKeys(Context& ctx) {
+  for (;;) {
+    const KeyString key = NextKey(ctx);
+    if (key == "Y" || key == "y") return true;
+    if (key == "N" || key == "n" || key == std::string(1, kEscape)) return false;
+    if (ctx.SoundOn) {
+      ctx.platform.Tone(1666, 1);
+      ctx.platform.Tone(1333, 1);
+    }
+  }
+}
+
+void DialogFor(Context& ctx, int p) {
+  ClearWells(ctx, 3);
+  WaitFrames(ctx, 15);
+  Keys keys = ctx.KeyBindings[p];
+
+  const int playerColour = p == 1 ? 9 : 12;
+  PaintBigTextInPlayerWell(ctx, p == 1 ? "BLUE" : "RED", playerColour, 0, 5, p == 1 ? 14 : 15,
+                           display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "PLAYER", playerColour, 0, 6, 12, display::kDrawingPage);
+  PaintLines(ctx, kQuestion, static_cast<int>(std::size(kQuestion)));
+  for (int k = 1; k <= 5; ++k) PaintKeyLine(ctx, p, keys, k, 15);
+  FlipAndSyncWells(ctx, 3);
+
+  if (!WantsNewKeys(ctx)) return;
+
+  ClearWells(ctx, p);
+  PaintLines(ctx, kPressNew, static_cast<int>(std::size(kPressNew)));
+  FlipAndSyncWells(ctx, p);
+
+  for (int k = 1; k <= 5; ++k) {
+    const std::string label = kLabels[k - 1];
+    PaintBigTextInPlayerWell(ctx, label, 15, 0, 15, 18 - static_cast<int>(label.size()),
+                             display::kDrawingPage);
+    PaintKeyLine(ctx, p, keys, k, 14);
+    FlipAndSyncWells(ctx, 3 - p);
+
+    KeyString key = NextKey(ctx);
+    if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = key[0] - 'a' + 'A';
+    keys[k - 1] = key;
+    PaintKeyLine(ctx, p, keys, k, 15);
+
+    PaintTextInPlayerWell(ctx, std::string(20, ' '), 15, 0, 15, 8, display::kDrawingPage);
+    FlipAndSyncWells(ctx, 3);
+    WaitFrames(ctx, 12);
+  }
+
+  ClearWells(ctx, p);
+  PaintBigTextInPlayerWell(ctx, "THANK", 15, 0, 12, 13, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "YOU.", 15, 0, 13, 15, display::kDrawingPage);
+  FlipAndSyncWells(ctx, p);
+  WaitFrames(ctx, 60);
+  // The new keys count only once all five are in.
+  ctx.KeyBindings[p] = keys;
+}
+
+}  // namespace
+
+void KeysDialog(Context& ctx) {
+  const int savedPlayer = ctx.CurrentPlayer;
+  for (int p = 1; p <= 2; ++p) {
+    ctx.CurrentPlayer = p;
+    DialogFor(ctx, p);
+  }
+  ctx.CurrentPlayer = savedPlayer;
+}
+
+}  // namespace zantil

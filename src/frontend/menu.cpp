@@ -1,0 +1,197 @@
+#include "frontend/menu.h"
+
+#include <string>
+
+#include "display/big_text.h"
+#include "display/frame_clock.h"
+#include "frontend/keys_dialog.h"
+#include "game/wells.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+constexpr int kLeft = 1;   // the BLUE well, also its well mask
+constexpr int kRight = 2;  // the RED well
+constexpr int kEscape = 27;
+
+struct Item {
+  const char* key;
+  const char* name;
+  int nameColour;
+  const char* second;  // nullptr when the item has one line
+  int secondColour;
+};
+
+constexpr Item kLeftItems[6] = {{},
+                                {"1", "NOVICE", 13, "7 PCS.", 5},
+                                {"2", "AMATEUR", 9, "14 PCS.", 1},
+                                {"3", "EXPERT", 10, "21 PCS.", 2},
+                                {"4", "DEITY", 14, "28 PCS.", 6},
+                                {"C", "CONTINUE", 12, "GAME", 4}};
+
+const char* const kRightKeys[6] = {"", "D", "K", "G", "S", "Q"};
+
+// Where the items of a column start: the left column one row lower when
+// CONTINUE is not offered.
+struct Layout {
+  int rowOffset[3];  // per column, added to WellTop
+  int column[3];     // base column
+};
+
+Layout MenuLayout(bool continueOffered) {
+  const int t = continueOffered ? 0 : 1;
+  return {{0, t, 0}, {0, BlueWellLeft + 2, RedWellLeft + 2}};
+}
+
+int KeyRow(const Layout& layout, int side, int k) {
+  return WellTop + layout.rowOffset[side] + 3 * k;
+}
+
+// The right column's item k with the current settings.
+Item RightItem(const Context& ctx, int k) {
+  switch (k) {
+    case 1: return {"D", "DEMO", 13, nullptr, 0};
+    case 2: return {"K", "KEYS", 9, nullptr, 0};
+    case 3: return {"G", ctx.PlayerMask == 1 ? "SOLO" : "TEAM", 10, "GAMES", 10};
+    case 4: return {"S", "SOUND", 14, ctx.SoundOn ? "ON" : "OFF", 14};
+    default: return {"Q", "(QUIT)", 12, nullptr, 0};
+  }
+}
+
+void ShowItem(Context& ctx, const Layout& layout, int side, int k, const Item& item) {
+  const int row = KeyRow(layout, side, k);
+  const int column = layout.column[side];
+  WaitFrames(ctx, 3);
+  PaintBoxedBigText(ctx, item.key, 15, row, column + 2, display::kDrawingPage);
+  PaintBigText(ctx, item.name, item.nameColour, 0, row, column + 5, display::kDrawingPage);
+  if (item.second != nullptr)
+    PaintBigText(ctx, item.second, item.secondColour, 0, row + 1, column + 5,
+                 display::kDrawingPage);
+  FlipAndSyncRows(ctx, side, layout.rowOffset[side] + 3 * k, 3);
+}
+
+void DrawMenu(Context& ctx, const Layout& layout, bool continueOffered) {
+  ClearWells(ctx, 3);
+  for (int k = 1; k <= 5; ++k) {
+    if (k == 5 && !continueOffered) continue;
+    ShowItem(ctx, layout, kLeft, k, kLeftItems[k]);
+  }
+  for (int k = 1; k <= 5; ++k) ShowItem(ctx, layout, kRight, k, RightItem(ctx, k));
+}
+
+void ShowDemoPrompt(Context& ctx) {
+  ClearWells(ctx, 2);
+  WaitFrames(ctx, 3);
+  PaintBigText(ctx, "PLEASE", 13, 0, 10, 58, display::kDrawingPage);
+  PaintBigText(ctx, "SELECT", 13, 0, 11, 58, display::kDrawingPage);
+  PaintBigText(ctx, "A SKILL", 13, 0, 12, 58, display::kDrawingPage);
+  PaintBigText(ctx, "LEVEL.", 13, 0, 13, 59, display::kDrawingPage);
+  FlipAndSyncRows(ctx, 2, 8, 4);
+}
+
+// The chosen item's box blinks grey and white and ends white.
+void BlinkKey(Context& ctx, const Layout& layout, int side, int k) {
+  const char* key = side == kLeft ? kLeftItems[k].key : kRightKeys[k];
+  PaintBoxedBigText(ctx, key, 7, KeyRow(layout, side, k), layout.column[side] + 2,
+                    display::kDrawingPage);
+  for (int i = 0; i < 6; ++i) {
+    FlipPages(ctx);
+    WaitFrames(ctx, 5);
+  }
+  WaitFrames(ctx, 20);
+}
+
+platform::KeyString NextKey(Context& ctx) {
+  platform::KeyString key;
+  do {
+    WaitFrames(ctx, 1);
+    key = ctx.platform.PollKey();
+  } while (key.empty());
+  return key;
+}
+
+bool Is(const platform::KeyString& key, char upper) {
+  return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
+}
+
+void RefusalBeep(Context& ctx) {
+  if (!ctx.SoundOn) return;
+  ctx.platform.Tone(1666, 1);
+  ctx.platform.Tone(1333, 1);
+}
+
+}  // namespace
+
+void MainMenu(Context& ctx, int& menuResult) {
+  ctx.RoundNumber = 1;
+  const bool lastWasDemo = ctx.mainLoop.LastWasDemo;
+  const bool continueOffered = ctx.ReachedRound > 1 && !lastWasDemo;
+  const Layout layout = MenuLayout(continueOffered);
+
+  for (;;) {
+    // The menu (again): drawn unless it is still on screen.
+    ctx.DemoMode = false;
+    if (menuResult == -2) {
+      menuResult = 0;
+    } else {
+      DrawMenu(ctx, layout, continueOffered);
+    }
+
+    bool restart = false;
+    while (!restart) {
+      const platform::KeyString key = NextKey(ctx);
+      menuResult = 0;
+      int side = 0, item = 0;  // the selection, none when side is 0
+      const bool one = key.size() == 1;
+      const char c = one ? key[0] : '\0';
+      if (one && c >= '1' && c <= '4') {
+        menuResult = c - '0';
+        ctx.StartRound = 1;
+        side = kLeft, item = menuResult;
+      } else if (Is(key, 'C') && ctx.ReachedRound != 1 && !lastWasDemo) {
+        menuResult = ctx.LastSkill;
+        ctx.StartRound = ctx.ReachedRound;
+        side = kLeft, item = 5;
+      } else if (Is(key, 'D') && !ctx.DemoMode) {
+        ctx.DemoMode = true;
+        side = kRight, item = 1;
+      } else if (Is(key, 'K') && !ctx.DemoMode) {
+        side = kRight, item = 2;
+      } else if (key == " " && !ctx.DemoMode) {
+        menuResult = -2;
+      } else if (Is(key, 'G') && !ctx.DemoMode) {
+        side = kRight, item = 3;
+      } else if (Is(key, 'S') && !ctx.DemoMode) {
+        ctx.SoundOn = !ctx.SoundOn;
+        side = kRight, item = 4;
+      } else if (one && c == kEscape && ctx.DemoMode) {
+        restart = true;  // the demonstration choice is dropped
+        continue;
+      } else if ((Is(key, 'Q') || (one && c == kEscape)) && !ctx.DemoMode) {
+        menuResult = -1;
+        side = kRight, item = 5;
+      } else {
+        RefusalBeep(ctx);
+        continue;
+      }
+
+      if (side != 0) BlinkKey(ctx, layout, side, item);
+
+      if (side == kRight && item == 2) {
+        KeysDialog(ctx);
+      } else if (side == kRight && item == 3) {
+        ctx.PlayerMask = 4 - ctx.PlayerMask;
+        ctx.PlayerCount = ctx.PlayerMask > 1 ? 2 : 1;
+      } else if (side == kRight && item == 1) {
+        ShowDemoPrompt(ctx);
+        continue;  // the demonstration menu takes the next key
+      }
+
+      if (menuResult != 0) return;
+      restart = true;
+    }
+  }
+}
+
+}  // namespace zantil

@@ -1,0 +1,132 @@
+#include "game/completion.h"
+
+#include <string>
+
+#include "display/big_text.h"
+#include "display/frame_clock.h"
+#include "display/paint.h"
+#include "game/panels.h"
+#include "game/wells.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+constexpr int kBoth = display::kBothPages;
+constexpr int kDrawing = display::kDrawingPage;
+constexpr int kFromDrawing = 0;
+constexpr int kInterior = 2 * WellWidth;
+constexpr int kInteriorLeft[3] = {0, BlueWellLeft + 2, RedWellLeft + 2};
+constexpr int kGlowRegister = 8;
+constexpr int kGlowColour = 56;
+
+int ScreenRow(int wellRow) { return wellRow + WellTop - 1; }
+
+// The glowing bar across a well: E4, EC eighteen times, E9.
+std::string Bar() {
+  std::string bar(1, static_cast<char>(0xE4));
+  bar.append(kInterior - 2, static_cast<char>(0xEC));
+  bar.push_back(static_cast<char>(0xE9));
+  return bar;
+}
+
+void PlayNote(Context& ctx, int note) { ctx.platform.PlayMusic("N" + std::to_string(note)); }
+
+// Empty rows above the stack: the first row holding a block, less one; the
+// whole height when the well is empty.
+int EmptyRowsOnTop(const Context& ctx) {
+  for (int r = 1; r <= WellHeight; ++r)
+    for (int c = 1; c <= WellWidth; ++c)
+      if (ctx.well.WellPiece[r][c] >= 0) return r - 1;
+  return WellHeight;
+}
+
+}  // namespace
+
+void RoundCompletion(Context& ctx) {
+  const int p = ctx.CurrentPlayer;
+  auto& bonus = ctx.completion.RoundBonus;
+
+  ctx.panels.popups[p].Countdown = -1;
+  if (ctx.DemoMode)
+    PaintBigTextInPlayerWell(ctx, "I DID IT!", 15, 0, 1, 10, kBoth);
+  else
+    PaintBigTextInPlayerWell(ctx, "YOU DID IT!", 15, 0, 1, 8, kBoth);
+  WaitFrames(ctx, 90);
+  PaintTextInPlayerWell(ctx, std::string(19, ' '), 15, 0, 1, 8, kBoth);
+  WaitFrames(ctx, 10);
+
+  const int e = EmptyRowsOnTop(ctx);
+  if (e == 0) return;
+
+  ctx.screen.GlowCycling = true;
+  SetPalette(ctx, kGlowRegister, kGlowColour);
+  PaintBigTextInWells(ctx, "BONUS FOR", 15, 0, 1, 9, kDrawing);
+  PaintBigTextInWells(ctx, "LOW PUZZLE", 15, 0, 2, 8, kDrawing);
+  FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
+  PaintBigTextInWells(ctx, "BONUS", 15, 7, 24, 8, kBoth);
+  WaitFrames(ctx, 30);
+
+  bonus[1] = ctx.panels.LastAward[1];
+  bonus[2] = ctx.panels.LastAward[2];
+  bonus[3 - p] = 0;
+
+  PaintTextInWells(ctx, Bar(), 7, 8, ScreenRow(1), kInteriorLeft[1], kDrawing);
+  for (int r = 1; r <= e; ++r) {
+    if (ctx.SoundOn) {
+      ctx.platform.PlayMusic("MBMLT255L64");
+      for (int a = r; a <= r + 30; a += 5) {
+        PlayNote(ctx, a + 30);
+        PlayNote(ctx, a);
+      }
+    }
+    WaitFrames(ctx, 6);
+    for (int well = 1; well <= 2; ++well) {
+      if (!(ctx.PlayerMask & well)) continue;
+      const int left = kInteriorLeft[well];
+      CopyCellSpan(ctx, kInterior, ScreenRow(1), left, kFromDrawing, ScreenRow(r), left, kDrawing);
+      bonus[well] += ctx.RoundNumber * r * 10;
+      const std::string figure = BigNumber(static_cast<float>(bonus[well]));
+      PaintText(ctx, figure, 15, 7, 24, left + kInterior - static_cast<int>(figure.size()),
+                kBoth);
+    }
+    FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
+  }
+  WaitFrames(ctx, 60);
+
+  if (ctx.SoundOn) {
+    for (int a = 0; a <= 30; a += 2) {
+      PlayNote(ctx, a + 30);
+      PlayNote(ctx, a);
+    }
+  }
+  const int saved = ctx.CurrentPlayer;
+  for (int q = 1; q <= ctx.PlayerCount; ++q) {
+    if (!(ctx.PlayerMask & q)) continue;
+    ctx.CurrentPlayer = q;
+    AwardPoints(ctx, bonus[q], 24, 27, -1);
+  }
+  ctx.CurrentPlayer = saved;
+  WaitFrames(ctx, 62);
+
+  PaintTextInWells(ctx, std::string(10, ' '), 15, 7, 24, 8, kBoth);
+  PaintTextInWells(ctx, std::string(kInterior, ' '), 0, 0, ScreenRow(e), kInteriorLeft[1],
+                   kDrawing);
+  for (int r = e; r >= 1; --r) {
+    WaitFrames(ctx, 1);
+    for (int well = 1; well <= 2; ++well) {
+      if (!(ctx.PlayerMask & well)) continue;
+      const int left = kInteriorLeft[well];
+      CopyCellSpan(ctx, kInterior, ScreenRow(e), left, kFromDrawing, ScreenRow(r), left, kDrawing);
+    }
+    FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
+  }
+  PaintTextInWells(ctx, std::string(18, ' '), 15, 0, 1, 9, kDrawing);
+  PaintTextInWells(ctx, std::string(kInterior, ' '), 15, 0, 2, 8, kDrawing);
+  FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
+
+  ctx.screen.GlowCycling = ctx.PlayerCount == 1;
+  SetPalette(ctx, kGlowRegister, kGlowColour);
+}
+
+}  // namespace zantil
