@@ -10,6 +10,7 @@
 #include "board_fixture.h"
 #include "platform/random.h"
 #include "play/catalogue.h"
+#include "play/demo.h"
 #include "shell/context.h"
 
 namespace zantil {
@@ -372,6 +373,33 @@ TEST_F(FallingTest, APieceOnTheWellAndOnTheOtherPieceWaitsForTheOtherToMove) {
     }
   });
   EXPECT_EQ(blueRowAtLock, 9);  // RED locked only once BLUE had moved on
+}
+
+TEST_F(FallingTest, TheDemoPlaysItsPlanAndAnyKeyEndsIt) {
+  ctx.DemoMode = true;
+  ctx.DemoThinkTime = 0;
+  FillColumnLimits(ctx);
+  play::Placement plan;
+  int row = 99, frame = -1, column = -1;
+  bool landed = false;
+  Play([&](int n) {
+    const auto& pp = ctx.players[1];
+    if (n == 1) {
+      ctx.demo.deadline = ctx.platform.Clock();
+      plan = PlanPlacement(ctx, pp.Piece, pp.NextPiece, pp.Column);
+    } else if (!landed && pp.Row < row) {
+      landed = true;
+      Key("x");
+    }
+    if (!landed) {
+      row = pp.Row;
+      frame = pp.Frame;
+      column = pp.Column;
+    }
+  });
+  EXPECT_TRUE(ctx.GameEnded);
+  EXPECT_EQ(frame, plan.frame);
+  EXPECT_EQ(column, plan.slideColumn);
 }
 
 }  // namespace
