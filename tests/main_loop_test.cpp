@@ -130,6 +130,16 @@ TEST_F(MainLoopTest, TheDemonstrationPlaysAloneAndGoesStraightBackToTheMenu) {
   EXPECT_EQ(ctx->PlayerCount, 2);
   EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY").substr(20), "/ 3       ");
   for (int i : {0, 1}) EXPECT_EQ(ctx->EntryRow[i][1], -1);
+  // Blocks fall in BLUE's well only.
+  auto blocks = [&](std::size_t f, int left) {
+    int n = 0;
+    for (int row = 3; row <= 22; ++row)
+      for (int column = left; column < left + 20; ++column)
+        n += pictures.at(f).cells[(row - 1) * 160 + (column - 1) * 2] >= 224;
+    return n;
+  };
+  EXPECT_GT(blocks(demoStart + 350, 8), 0);
+  EXPECT_EQ(blocks(demoStart + 350, 54), 0);
   // The title page never comes back before the shutdown.
   for (std::size_t f = demoStart; f < pictures.size(); ++f)
     ASSERT_FALSE(pictures[f].cells[0] == 'T' && pictures[f].cells[1] == 0x1E) << f;
