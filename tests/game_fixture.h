@@ -66,6 +66,8 @@ class GameTest : public ::testing::Test {
     LoadCatalogue(ctx);
     ctx.KeyBindings = DefaultKeyBindings();
     ctx.SoundOn = false;
+    const int rows = WellHeight + 1;  // the demo player's weights, as start-up sets them
+    for (int i = 1; i <= rows; ++i) ctx.RowWeight[i] = rows * rows - (rows - i) * (rows - i);
   }
 
   // One key, `after` frames from now.

@@ -79,6 +79,16 @@ TEST_F(PlayGameTest, QuitLeavesTheResultsAndClearedWells) {
     for (int c = 1; c <= WellWidth; ++c) ASSERT_EQ(ctx.well.WellPiece[r][c], -1);
 }
 
+TEST_F(PlayGameTest, OverflowEndsTheGame) {
+  recording = false;
+  ctx.SkillLevel = 2;
+  PlayGame(ctx);
+  EXPECT_TRUE(ctx.GameEnded);
+  EXPECT_EQ(ctx.ReachedRound, 1);
+  EXPECT_EQ(ctx.LastSkill, 2);
+  EXPECT_EQ(ctx.RoundNumber, 1);
+}
+
 TEST_F(PlayGameTest, BoxStaysItsTimeWhateverCameBefore) {
   Play(1, "x");
   EXPECT_EQ(BoxFrames(), 1 + 30 + 180);

@@ -5,6 +5,7 @@
 
 #include "display/big_text.h"
 #include "game_fixture.h"
+#include "play/demo.h"
 
 namespace zantil {
 namespace {
@@ -216,6 +217,16 @@ TEST_F(RoundsTest, MoundOfRoundSixShowsOnBothPages) {
           EXPECT_EQ(ctx.well.WellLink[r][c], 1);
         }
       }
+}
+
+// The demonstration plays round 1 through; the completion follows.
+TEST_F(RoundsTest, ReachedGoalHandsOverToTheCompletion) {
+  SetRound(1, 1, true);
+  FillColumnLimits(ctx);
+  PlayRound(ctx);
+  EXPECT_FALSE(ctx.GameEnded);
+  EXPECT_LE(ctx.LinesLeft, 0);
+  EXPECT_NE(FirstShowing(BigGlyphs("I DID IT!"), 1, 10), nullptr);
 }
 
 TEST_F(RoundsTest, OtherRoundsStartEmpty) {
