@@ -8,6 +8,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "platform/terminal/terminal_display.h"
 #include "shell/context.h"
 #include "shell/options.h"
 #include "shell/program.h"
@@ -65,6 +66,19 @@ int main(int argc, char** argv) {
       options.run.idleFrames = static_cast<std::uint64_t>(options.run.hz * 3600);
     machine = platform::MakeHeadlessPlatform(options.run, SecondsSinceMidnightNow(),
                                              platform::MakeHeadlessSound(options.run));
+  } else if (options.display == Options::Display::Terminal) {
+    auto display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
+    if (!display) {
+      std::cerr << "zantil: " << error << "\n";
+      return 1;
+    }
+#ifdef ZANTIL_HAVE_WINDOW
+    auto sound = platform::MakeWindowSound(options.run);
+#else
+    std::unique_ptr<platform::SoundService> sound = std::make_unique<platform::SilentSound>();
+#endif
+    machine = std::make_unique<platform::Platform>(options.run, std::move(display),
+                                                   std::move(sound));
   } else {
 #ifdef ZANTIL_HAVE_WINDOW
     auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);

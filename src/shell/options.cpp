@@ -43,9 +43,13 @@ std::string UsageText() {
          "NUMBER is how many seconds the demonstration player may think about\n"
          "each piece (0.5 when absent).\n"
          "\n"
-         "  --display=window|none  the game window (default) or headless: no window,\n"
+         "  --display=window|none|terminal\n"
+         "                         the game window (default); headless: no window,\n"
          "                         no sound device, virtual time, as fast as the CPU\n"
-         "                         allows\n"
+         "                         allows; or in this terminal (also over SSH)\n"
+         "  --terminal=text|glyphs in the terminal: letters and blocks, one character\n"
+         "                         a cell (default), or the font's glyphs drawn in\n"
+         "                         block sextants (needs 160 x 50 characters)\n"
          "  --seed=N               seed the random numbers with N\n"
          "  --date=MM-DD-YYYY      today's date for the score tables\n"
          "  --hz=F                 frames per second (default 70.086)\n"
@@ -111,8 +115,19 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         options.display = Options::Display::Window;
       } else if (value == "none") {
         options.display = Options::Display::None;
+      } else if (value == "terminal") {
+        options.display = Options::Display::Terminal;
       } else {
-        return fail("--display takes window or none, not \"" + value + "\"");
+        return fail("--display takes window or none or terminal, not \"" + value + "\"");
+      }
+    } else if (name == "--terminal") {
+      if (!needValue()) return false;
+      if (value == "text") {
+        options.terminal.style = platform::TerminalOptions::Style::Text;
+      } else if (value == "glyphs") {
+        options.terminal.style = platform::TerminalOptions::Style::Glyphs;
+      } else {
+        return fail("--terminal takes text or glyphs, not \"" + value + "\"");
       }
     } else if (name == "--seed") {
       if (!needValue()) return false;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/terminal/terminal_options.h"
 #include "platform/window_options.h"
 
 namespace zantil {
@@ -12,10 +13,11 @@ namespace zantil {
 using platform::WindowOptions;
 
 struct Options {
-  enum class Display { Window, None };
+  enum class Display { Window, None, Terminal };
   Display display = Display::Window;
   platform::RunConfig run;
   WindowOptions window;
+  platform::TerminalOptions terminal;
   std::string keysFile;  // --keys, loaded into run.script
   bool help = false;
   bool version = false;

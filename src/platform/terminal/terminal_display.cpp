@@ -1,0 +1,263 @@
+#include "platform/terminal/terminal_display.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <thread>
+
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/screen_painter.h"
+
+namespace zantil::platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a signal handler needs to give the terminal back. Signal handlers
+// cannot reach an object, so this one record is process-wide; only one
+// terminal display exists at a time.
+struct TerminalState {
+  volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t quitSignals = 0;  // SIGINT, SIGTERM, SIGHUP received
+  volatile sig_atomic_t resized = 0;      // SIGWINCH or SIGCONT: repaint
+  termios original{};
+  int savedStderr = -1;   // the terminal's stderr while ours goes to a file
+  int capturedStderr = -1;
+  struct sigaction previous[5]{};
+};
+
+TerminalState g_terminal;
+constexpr int kSignals[5] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return;  // the terminal is gone: nothing more to show
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+}
+
+// Gives the terminal back: screen, cursor, line mode, and what the program
+// wrote to stderr meanwhile. Async-signal-safe; does nothing the second time.
+void RestoreTerminal() {
+  if (!g_terminal.active) return;
+  g_terminal.active = 0;
+  const std::string_view restore = TerminalRestoreSequence();
+  WriteAll(STDOUT_FILENO, restore.data(), restore.size());
+  ::tcsetattr(STDIN_FILENO, TCSAFLUSH, &g_terminal.original);
+  if (g_terminal.savedStderr >= 0) {
+    ::dup2(g_terminal.savedStderr, STDERR_FILENO);
+    ::close(g_terminal.savedStderr);
+    g_terminal.savedStderr = -1;
+    if (g_terminal.capturedStderr >= 0) {
+      char buffer[4096];
+      ::lseek(g_terminal.capturedStderr, 0, SEEK_SET);
+      for (ssize_t n; (n = ::read(g_terminal.capturedStderr, buffer, sizeof buffer)) > 0;) {
+        WriteAll(STDERR_FILENO, buffer, static_cast<std::size_t>(n));
+      }
+      ::close(g_terminal.capturedStderr);
+      g_terminal.capturedStderr = -1;
+    }
+  }
+}
+
+void OnSignal(int signal) {
+  if (signal == SIGWINCH) {
+    g_terminal.resized = 1;
+    return;
+  }
+  if (signal == SIGCONT) {
+    // Back from a stop: raw mode again (the shell may have reset it).
+    if (g_terminal.active) {
+      termios raw{};
+      if (::tcgetattr(STDIN_FILENO, &raw) == 0) {
+        raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+        ::tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+      }
+    }
+    g_terminal.resized = 1;
+    return;
+  }
+  // The first asks for an orderly end (the files are saved); a second one
+  // means the program did not end: give the terminal back and go.
+  if (g_terminal.quitSignals > 0) {
+    RestoreTerminal();
+    ::_exit(128 + signal);
+  }
+  g_terminal.quitSignals = g_terminal.quitSignals + 1;
+}
+
+std::terminate_handler g_previousTerminate = nullptr;
+
+void OnTerminate() {
+  RestoreTerminal();
+  if (g_previousTerminate) g_previousTerminate();
+  std::abort();
+}
+
+class TerminalDisplay final : public Display {
+ public:
+  TerminalDisplay(const TerminalOptions& options, double hz)
+      : hz_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
+
+  ~TerminalDisplay() override {
+    RestoreTerminal();
+    if (!installed_) return;
+    for (int i = 0; i < 5; ++i) ::sigaction(kSignals[i], &g_terminal.previous[i], nullptr);
+    std::set_terminate(g_previousTerminate);
+  }
+
+  bool Open(std::string* error) {
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+      *error = "--display=terminal needs a terminal on standard input and output";
+      return false;
+    }
+    if (::tcgetattr(STDIN_FILENO, &g_terminal.original) != 0) {
+      *error = "cannot set the terminal up for the game";
+      return false;
+    }
+    termios raw = g_terminal.original;
+    // Raw mode: bytes as typed, no echo, Ctrl+C and Ctrl+Z as keys; reads
+    // return at once with what has arrived.
+    raw.c_iflag &= static_cast<tcflag_t>(~(BRKINT | ICRNL | INPCK | ISTRIP | IXON));
+    raw.c_oflag &= static_cast<tcflag_t>(~OPOST);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO | ISIG | IEXTEN));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    if (::tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) != 0) {
+      *error = "cannot set the terminal up for the game";
+      return false;
+    }
+    // Messages written to stderr while the game has the screen would be
+    // lost with the alternate screen: they are kept and shown at the end.
+    if (::isatty(STDERR_FILENO)) {
+      std::FILE* file = std::tmpfile();
+      if (file) {
+        g_terminal.capturedStderr = ::dup(::fileno(file));
+        std::fclose(file);
+      }
+      if (g_terminal.capturedStderr >= 0) {
+        std::fflush(stderr);
+        g_terminal.savedStderr = ::dup(STDERR_FILENO);
+        ::dup2(g_terminal.capturedStderr, STDERR_FILENO);
+      }
+    }
+    g_terminal.quitSignals = 0;
+    g_terminal.resized = 0;
+    g_terminal.active = 1;
+    struct sigaction action{};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int i = 0; i < 5; ++i) ::sigaction(kSignals[i], &action, &g_terminal.previous[i]);
+    g_previousTerminate = std::set_terminate(OnTerminate);
+    installed_ = true;
+    const std::string_view enter = TerminalEnterSequence();
+    WriteAll(STDOUT_FILENO, enter.data(), enter.size());
+    MeasureSize();
+    start_ = Clock::now();
+    return true;
+  }
+
+  std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
+    // The next retrace after now; a late program skips frames as the
+    // hardware would.
+    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+    const auto reached = static_cast<std::uint64_t>(std::floor(elapsed * hz_)) + 1;
+    const std::uint64_t next = std::max(frame + 1, reached);
+    const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
+                                  std::chrono::duration<double>(static_cast<double>(next) / hz_));
+    std::this_thread::sleep_until(due);
+    return next;
+  }
+
+  void Present(const Picture& picture) override {
+    if (g_terminal.resized) {
+      g_terminal.resized = 0;
+      MeasureSize();
+    }
+    const std::string out = painter_.Paint(picture);
+    if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
+    char buffer[256];
+    std::string bytes;
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n == static_cast<ssize_t>(sizeof buffer)) continue;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno != EAGAIN) {
+        quit = true;  // the terminal is gone
+      }
+      break;
+    }
+    if (!bytes.empty()) {
+      DecodedKeys decoded = DecodeTerminalKeys(bytes);
+      for (auto& key : decoded.keys) keys.push_back(std::move(key));
+      if (decoded.quit) quit = true;
+    }
+    if (g_terminal.quitSignals > 0) quit = true;
+  }
+
+  double SecondsSinceMidnight(std::uint64_t) override {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t t = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&t, &local);
+    const double fraction =
+        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  }
+
+  void EndPicture() override {
+    const std::string_view clear = "\x1b[0m\x1b[2J";
+    WriteAll(STDOUT_FILENO, clear.data(), clear.size());
+    painter_.Invalidate();
+  }
+
+ private:
+  void MeasureSize() {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+      painter_.Resize(size.ws_col, size.ws_row);
+    } else {
+      painter_.Resize(kColumns, kRows);
+    }
+  }
+
+  double hz_;
+  Clock::time_point start_;
+  ScreenPainter painter_;
+  bool installed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Display> MakeTerminalDisplay(const TerminalOptions& options, double hz,
+                                             std::string* error) {
+  auto display = std::make_unique<TerminalDisplay>(options, hz);
+  if (!display->Open(error)) return nullptr;
+  return display;
+}
+
+}  // namespace zantil::platform

@@ -1,0 +1,14 @@
+// How the terminal display shows the picture.
+#pragma once
+
+namespace zantil::platform {
+
+struct TerminalOptions {
+  enum class Style {
+    Text,    // one character per cell: the font's letters as letters, blocks as blocks
+    Glyphs,  // each cell's glyph drawn from the font in block-sextant characters
+  };
+  Style style = Style::Text;
+};
+
+}  // namespace zantil::platform

@@ -1,0 +1,152 @@
+#include "scores/score_display.h"
+
+#include <string>
+
+#include "display/big_text.h"
+#include "display/frame_clock.h"
+#include "display/paint.h"
+#include "game/wells.h"
+#include "scores/score_file.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+constexpr int kInitialsRow = 18;
+constexpr int kNormalBackground = 0;
+constexpr int kCursorBackground = 9;
+
+const std::string kEnter = "\r";
+const std::string kEsc = "\x1b";
+const std::string kBackspace = "\b";
+const std::string kLeft{'\0', 75};
+const std::string kRight{'\0', 77};
+
+// Character k (1..3) of the buffer under the texts, on both pages.
+void DrawInitial(Context& ctx, const std::string& buffer, int k, bool cursor) {
+  const int background = cursor ? kCursorBackground : kNormalBackground;
+  const int column = 13 + 2 * k;
+  PaintBigTextInPlayerWell(ctx, " ", 15, background, kInitialsRow, column, 3);
+  PaintBigTextInPlayerWell(ctx, buffer.substr(static_cast<std::size_t>(k - 1), 1), 15,
+                           background, kInitialsRow, column, 3);
+}
+
+platform::KeyString WaitForKey(Context& ctx) {
+  for (;;) {
+    platform::KeyString key = ctx.platform.PollKey();
+    WaitFrames(ctx, 1);
+    if (!key.empty()) return key;
+  }
+}
+
+// Edits the buffer until Enter (true) or Esc (false).
+bool EditInitials(Context& ctx, std::string& buffer) {
+  for (int k = 1; k <= 3; ++k) DrawInitial(ctx, buffer, k, false);
+  while (!ctx.platform.PollKey().empty()) {
+  }
+  int pos = 1;
+  DrawInitial(ctx, buffer, pos, true);
+  for (;;) {
+    const platform::KeyString key = WaitForKey(ctx);
+    if (key == kEnter) {
+      DrawInitial(ctx, buffer, pos, false);
+      return true;
+    }
+    if (key == kEsc) return false;
+    if (key == kLeft || key == kBackspace) {
+      if (pos > 1) {
+        DrawInitial(ctx, buffer, pos, false);
+        --pos;
+        DrawInitial(ctx, buffer, pos, true);
+      }
+    } else if (key == kRight) {
+      if (pos < 3) {
+        DrawInitial(ctx, buffer, pos, false);
+        ++pos;
+        DrawInitial(ctx, buffer, pos, true);
+      }
+    } else if (key.size() == 1) {
+      char c = key[0];
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (c >= 'A' && c <= 'Z') {
+        buffer[static_cast<std::size_t>(pos - 1)] = c;
+        DrawInitial(ctx, buffer, pos, true);
+        if (pos < 3) {
+          DrawInitial(ctx, buffer, pos, false);
+          ++pos;
+          DrawInitial(ctx, buffer, pos, true);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void ShowBestScores(Context& ctx, int pageMask) {
+  LoadScoreTables(ctx);
+  PaintBigText(ctx, "ALL-TIME BEST", 15, 0, 10, 15, pageMask);
+  PaintBigText(ctx, "TODAY'S BEST", 15, 0, 10, 46, pageMask);
+  for (int i = 1; i <= TableSize; ++i) {
+    const int row = 11 + i;
+    const int colour = ctx.RowColours[i];
+    for (int t = 0; t <= 1; ++t) {
+      const ScoreEntry& entry = ctx.ScoreTables[t][i];
+      const int initialsColumn = t == 0 ? 31 : 61;
+      PaintBigText(ctx, "   ", colour, 0, row, initialsColumn, pageMask);
+      PaintBigText(ctx, entry.initials, colour, 0, row, initialsColumn, pageMask);
+      const std::string number = BigNumber(entry.score);
+      const int end = t == 0 ? 29 : 59;
+      PaintText(ctx, number, colour, 0, row, end - static_cast<int>(number.size()),
+                pageMask);
+    }
+  }
+}
+
+void EnterInitials(Context& ctx) {
+  const int p = ctx.CurrentPlayer;
+  LoadScoreTables(ctx);
+  ctx.EntryRow[0][p] = ctx.EntryRow[1][p] = -1;
+  if (!Qualifies(ctx, ctx.Score[p])) return;
+
+  WaitFrames(ctx, 15);
+  struct Line {
+    int row, column;
+    const char* text;
+    int foreground;
+  };
+  static constexpr Line kLines[] = {
+      {7, 13, "GREAT", 15},     {8, 12, "SCORE!!", 15},     {10, 9, "TYPE YOUR", 11},
+      {11, 12, "INITIALS", 11}, {12, 13, "BELOW,", 11},     {14, 8, "THEN PRESS", 11},
+      {15, 11, "``ENTER''", 11},
+  };
+  for (const Line& line : kLines)
+    PaintBigTextInPlayerWell(ctx, line.text, line.foreground, 0, line.row, line.column, 2);
+  FlipAndSyncWells(ctx, p);
+
+  if (ctx.SoundOn) {
+    ctx.platform.PlayMusic("MBMLT255L64");
+    for (int a = 20; a <= 52; a += 2) {
+      for (int note : {a + 32, a + 16, a}) ctx.platform.PlayMusic("N" + std::to_string(note));
+    }
+  }
+
+  std::string buffer = ctx.entry.LastInitials[p].empty() ? "   " : ctx.entry.LastInitials[p];
+  buffer.resize(3, ' ');
+  if (EditInitials(ctx, buffer)) {
+    for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], buffer);
+    ctx.entry.LastInitials[p] = buffer;
+    if (ctx.PlayerMask == 3) {
+      const int o = 3 - p;
+      for (int t = 0; t <= 1; ++t) {
+        int& other = ctx.EntryRow[t][o];
+        if (ctx.EntryRow[t][p] >= 1 && other >= ctx.EntryRow[t][p]) ++other;
+        if (other > TableSize) other = -1;
+      }
+    }
+  }
+  SaveScoreTables(ctx);
+  ClearWells(ctx, p);
+}
+
+}  // namespace zantil

@@ -1,0 +1,232 @@
+// The score file: its byte layout, defaults, the change of date, damaged
+// files, a folder that cannot be written, and filing scores into the tables.
+#include "scores/score_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <memory>
+
+#include "platform/headless.h"
+#include "shell/context.h"
+
+namespace zantil {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kToday = "03-14-2024";
+
+class ScoreFileTest : public ::testing::Test {
+ protected:
+  ScoreFileTest() {
+    folder = fs::temp_directory_path() /
+             ("zantil-scores-" + std::to_string(::getpid()) + "-" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Restart(folder);
+  }
+  ~ScoreFileTest() override {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  // A new run (fresh tables in memory) on the given data folder.
+  void Restart(const fs::path& dataDir, const char* date = kToday) {
+    ctx.reset();
+    platform::RunConfig config;
+    config.dataDir = dataDir;
+    config.date = date;
+    machine = platform::MakeHeadlessPlatform(config);
+    ctx = std::make_unique<Context>(*machine);
+  }
+  fs::path ScorePath() const { return folder / "ZANTIL.SCO"; }
+  std::string FileBytes() const {
+    std::ifstream in(ScorePath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void WriteFile(const std::string& bytes) const {
+    std::ofstream(ScorePath(), std::ios::binary) << bytes;
+  }
+  ScoreEntry& Entry(int t, int i) { return ctx->ScoreTables[t][i]; }
+
+  fs::path folder;
+  std::unique_ptr<platform::Platform> machine;
+  std::unique_ptr<Context> ctx;
+};
+
+// One 14-byte record: initials, the score as a little-endian single, 7 spaces.
+std::string Record(const std::string& initials, float score) {
+  char bytes[4];
+  std::memcpy(bytes, &score, 4);
+  return initials + std::string(bytes, 4) + std::string(7, ' ');
+}
+std::string DateRecord(const std::string& date) { return "   " + date + " "; }
+
+TEST_F(ScoreFileTest, NoFileGivesTheDefaultsAndTheFirstWritingTheWholeFile) {
+  LoadScoreTables(*ctx);
+  EXPECT_TRUE(fs::exists(ScorePath()));
+  EXPECT_EQ(FileBytes(), "");
+  for (int i = 1; i <= TableSize; ++i) {
+    EXPECT_EQ(Entry(0, i).initials, "QZX");
+    EXPECT_EQ(Entry(0, i).score, 10000.0f - 1000.0f * (i - 1));
+    EXPECT_EQ(Entry(1, i).initials, "QZX");
+    EXPECT_EQ(Entry(1, i).score, 1000.0f - 100.0f * (i - 1));
+  }
+  SaveScoreTables(*ctx);
+  std::string expected;
+  for (int t = 0; t <= 1; ++t)
+    for (int i = 1; i <= TableSize; ++i) expected += Record("QZX", Entry(t, i).score);
+  expected += DateRecord(kToday);
+  EXPECT_EQ(expected.size(), 294u);
+  EXPECT_EQ(FileBytes(), expected);
+}
+
+TEST_F(ScoreFileTest, TablesRoundTripByteForByte) {
+  LoadScoreTables(*ctx);
+  Entry(0, 1) = {"A B", 123456};
+  Entry(0, 2) = {"x", 7};           // padded with spaces
+  Entry(1, 10) = {"LONGER", 5};     // cut to three bytes
+  WriteFile(std::string(400, 'z'));  // a longer file ends up exactly 21 records
+  SaveScoreTables(*ctx);
+  const std::string bytes = FileBytes();
+  ASSERT_EQ(bytes.size(), 294u);
+  EXPECT_EQ(bytes.substr(0, 14), Record("A B", 123456));
+  EXPECT_EQ(bytes.substr(14, 14), Record("x  ", 7));
+  EXPECT_EQ(bytes.substr(19 * 14, 14), Record("LON", 5));
+  EXPECT_EQ(bytes.substr(20 * 14), DateRecord(kToday));
+
+  Restart(folder);
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1).initials, "A B");
+  EXPECT_EQ(Entry(0, 1).score, 123456.0f);
+  EXPECT_EQ(Entry(0, 2).initials, "x  ");
+  EXPECT_EQ(Entry(1, 10).initials, "LON");
+  EXPECT_EQ(Entry(0, 3).score, 8000.0f);
+}
+
+TEST_F(ScoreFileTest, ANewDateStartsTodaysTableOver) {
+  std::string file;
+  for (int i = 1; i <= 20; ++i) file += Record("ABC", 50000.0f - i);
+  WriteFile(file + DateRecord("03-13-2024"));
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1).initials, "ABC");
+  EXPECT_EQ(Entry(0, 10).score, 49990.0f);
+  EXPECT_EQ(Entry(1, 1).initials, "QZX");
+  EXPECT_EQ(Entry(1, 1).score, 1000.0f);
+  EXPECT_EQ(Entry(1, 10).score, 100.0f);
+  SaveScoreTables(*ctx);
+  EXPECT_EQ(FileBytes().substr(20 * 14), DateRecord(kToday));
+
+  // The same file read on its own date keeps today's table.
+  WriteFile(file + DateRecord(kToday));
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(1, 1).initials, "ABC");
+  EXPECT_EQ(Entry(1, 1).score, 49989.0f);
+}
+
+TEST_F(ScoreFileTest, AShortFileLeavesTheMissingEntriesAtTheirDefaults) {
+  WriteFile(Record("ONE", 20000) + Record("TWO", 15000));
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1).initials, "ONE");
+  EXPECT_EQ(Entry(0, 2).score, 15000.0f);
+  EXPECT_EQ(Entry(0, 3).initials, "QZX");
+  EXPECT_EQ(Entry(0, 3).score, 8000.0f);
+  EXPECT_EQ(Entry(1, 1).score, 1000.0f);  // no date record: today's table starts over
+}
+
+TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
+  std::string file;
+  file += Record("OK ", 30000);                                        // 1 kept
+  file += Record("NAN", std::numeric_limits<float>::quiet_NaN());      // 2
+  file += Record("BIG", 3.0e38f);                                      // 3
+  file += Record("NEG", -5);                                           // 4
+  file += Record(std::string("A\nB"), 9999);                           // 5
+  file += Record("\x01\x02\x03", 100);                                 // 6
+  for (int i = 7; i <= 20; ++i) file += Record("FIN", 500);
+  file += DateRecord(kToday);
+  file += "extra";  // beyond the 21 records: ignored
+  WriteFile(file);
+  ::testing::internal::CaptureStderr();
+  LoadScoreTables(*ctx);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("ZANTIL.SCO is damaged (records 2, 3, 4, 5, 6)"), std::string::npos)
+      << report;
+  EXPECT_EQ(Entry(0, 1).initials, "OK ");
+  for (int i = 2; i <= 6; ++i) {
+    EXPECT_EQ(Entry(0, i).initials, "QZX") << i;
+    EXPECT_EQ(Entry(0, i).score, 10000.0f - 1000.0f * (i - 1)) << i;
+  }
+  EXPECT_EQ(Entry(1, 10).initials, "FIN");
+
+  // A second reading of the same file does not repeat the report.
+  ::testing::internal::CaptureStderr();
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+  // A file cut inside a record: the whole records stay, the cut one is damaged.
+  WriteFile(Record("ONE", 20000) + Record("TWO", 15000).substr(0, 6));
+  ::testing::internal::CaptureStderr();
+  LoadScoreTables(*ctx);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("(record 2)"), std::string::npos);
+  EXPECT_EQ(Entry(0, 1).initials, "ONE");
+  EXPECT_EQ(Entry(0, 2).initials, "QZX");
+  EXPECT_EQ(Entry(0, 2).score, 9000.0f);
+}
+
+TEST_F(ScoreFileTest, AnUnwritableFolderKeepsTheTablesInMemory) {
+  Restart(folder / "no-such-folder");
+  ::testing::internal::CaptureStderr();
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1).score, 10000.0f);  // defaults stand in for the file
+  EXPECT_EQ(InsertScore(*ctx, 0, 12345, "NEW"), 1);
+  SaveScoreTables(*ctx);
+  LoadScoreTables(*ctx);  // the file is older than the tables: they stay
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(report.find("cannot create"), std::string::npos) << report;
+  EXPECT_NE(report.find("not saved"), std::string::npos) << report;
+  EXPECT_EQ(Entry(0, 1).initials, "NEW");
+  EXPECT_EQ(Entry(0, 2).score, 10000.0f);
+}
+
+TEST_F(ScoreFileTest, InsertScorePositionsAndTies) {
+  LoadScoreTables(*ctx);  // today's table 1000, 900, ..., 100
+  const struct {
+    float score;
+    int position;
+  } cases[] = {{5000, 1}, {1000, 1}, {950, 2}, {800, 3}, {100, 10}, {99, -1}};
+  for (const auto& c : cases) {
+    LoadScoreTables(*ctx);
+    const int position = InsertScore(*ctx, 1, c.score, "NEW");
+    EXPECT_EQ(position, c.position) << c.score;
+    if (position < 0) {
+      EXPECT_EQ(Entry(1, 10).score, 100.0f);
+      continue;
+    }
+    EXPECT_EQ(Entry(1, position).initials, "NEW");
+    EXPECT_EQ(Entry(1, position).score, c.score);
+    if (position < TableSize) {
+      // The old entry moved down one place; the old entry 10 dropped out.
+      EXPECT_EQ(Entry(1, position + 1).score, 1000.0f - 100.0f * (position - 1));
+      EXPECT_EQ(Entry(1, 10).score, 200.0f);
+    }
+  }
+  EXPECT_EQ(Entry(0, 1).score, 10000.0f);  // the other table is untouched
+}
+
+TEST_F(ScoreFileTest, QualifiesAgainstEitherTablesLastEntry) {
+  LoadScoreTables(*ctx);  // entry 10: 1000 all-time, 100 today
+  EXPECT_TRUE(Qualifies(*ctx, 100));
+  EXPECT_FALSE(Qualifies(*ctx, 99));
+  Entry(1, 10).score = 2000;
+  EXPECT_TRUE(Qualifies(*ctx, 1000));   // the all-time table's entry 10
+  EXPECT_FALSE(Qualifies(*ctx, 999));
+}
+
+}  // namespace
+}  // namespace zantil
