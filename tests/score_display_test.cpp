@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 #include "display/big_text.h"
 #include "display_fixture.h"
@@ -89,9 +92,18 @@ class EnterInitialsTest : public ::testing::Test {
     ctx.reset();
     fs::remove_all(folder);
   }
+  // Every music string the entry plays.
+  struct MusicLog final : platform::SoundService {
+    std::vector<std::string>* out;
+    explicit MusicLog(std::vector<std::string>* o) : out(o) {}
+    void PlayMusic(std::string_view music) override { out->emplace_back(music); }
+    void Tone(double, double) override {}
+  };
   void Start(const std::string& script) {
     ctx.reset();
-    machine = platform::MakeHeadlessPlatform(Config(folder, script));
+    music.clear();
+    machine = platform::MakeHeadlessPlatform(Config(folder, script), 0,
+                                             std::make_unique<MusicLog>(&music));
     machine->SetTextMode();
     ctx = std::make_unique<Context>(*machine);
     ctx->SoundOn = false;
@@ -105,25 +117,34 @@ class EnterInitialsTest : public ::testing::Test {
   }
 
   fs::path folder;
+  std::vector<std::string> music;
   std::unique_ptr<platform::Platform> machine;
   std::unique_ptr<Context> ctx;
 };
 
 TEST_F(EnterInitialsTest, AScoreBelowBothTablesDoesNothing) {
   Start("");
+  ctx->SoundOn = true;
   ctx->Score[1] = 99;
   ctx->EntryRow[0][1] = 4;
   EnterInitials(*ctx);
   EXPECT_EQ(ctx->EntryRow[0][1], -1);
   EXPECT_EQ(ctx->EntryRow[1][1], -1);
   EXPECT_EQ(machine->Frame(), 0u);  // no waiting, no texts
+  EXPECT_TRUE(music.empty());
   EXPECT_EQ(FileBytes(), "");       // created empty by the reading, never written
 }
 
 TEST_F(EnterInitialsTest, TypedInitialsAreFiledAndSaved) {
   Start("40 a\n41 b\n42 c\n43 Enter\n");
   ctx->Score[1] = 5000;
+  ctx->SoundOn = true;
   EnterInitials(*ctx);
+  // The sweep: one header, then 17 groups of three single notes.
+  ASSERT_EQ(music.size(), 52u);
+  EXPECT_EQ(music[0], "MBMLT255L64");
+  EXPECT_EQ(music[1] + music[2] + music[3], "N52N36N20");
+  EXPECT_EQ(music[51], "N52");
   EXPECT_EQ(ctx->EntryRow[0][1], 6);  // equal to entry 6 (5000): goes above it
   EXPECT_EQ(ctx->EntryRow[1][1], 1);
   EXPECT_EQ(ctx->entry.LastInitials[1], "ABC");

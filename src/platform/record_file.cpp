@@ -12,6 +12,7 @@ bool RecordFile::Open(const std::filesystem::path& path, int recordLength,
   Close();
   path_ = path;
   length_ = recordLength;
+  readOnly_ = false;
   std::error_code ec;
   if (!std::filesystem::exists(path, ec)) {
     std::ofstream create(path, std::ios::binary);
@@ -25,6 +26,7 @@ bool RecordFile::Open(const std::filesystem::path& path, int recordLength,
     // A read-only file can still be read.
     file_.clear();
     file_.open(path, std::ios::in | std::ios::binary);
+    readOnly_ = true;
     if (!file_) {
       if (error) *error = "cannot open " + path.string() + ": " + std::strerror(errno);
       return false;
@@ -46,6 +48,10 @@ std::vector<std::uint8_t> RecordFile::Get(int record) {
 bool RecordFile::Put(int record, std::span<const std::uint8_t> bytes, std::string* error) {
   if (!file_.is_open() || record < 1) {
     if (error) *error = "cannot write " + path_.string() + ": the file is not open";
+    return false;
+  }
+  if (readOnly_) {
+    if (error) *error = "cannot write " + path_.string() + ": the file is read-only";
     return false;
   }
   std::vector<std::uint8_t> data(static_cast<std::size_t>(length_), 0);

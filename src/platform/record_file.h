@@ -32,6 +32,7 @@ class RecordFile {
   std::filesystem::path path_;
   std::fstream file_;
   int length_ = 0;
+  bool readOnly_ = false;
 };
 
 // Sets a field left-justified, padded with blanks.
