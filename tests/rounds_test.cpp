@@ -99,6 +99,15 @@ TEST_F(RoundsTest, SlashSkipsTheRoundUnplayed) {
         ASSERT_EQ(Memory()[page * 4096 + (r - 1) * 160 + (c - 1) * 2], ' ') << r << " " << c;
 }
 
+TEST_F(RoundsTest, GlowPulsesOnlyInASoloGame) {
+  SkipRound();
+  EXPECT_TRUE(ctx.screen.GlowCycling);
+  Team();
+  SkipRound();
+  EXPECT_FALSE(ctx.screen.GlowCycling);
+  EXPECT_EQ(machine->LastPicture().palette[8], 56);
+}
+
 // The number of pictures that showed the round's title.
 int TitleFrames(const std::vector<platform::Picture>& pictures, const std::string& title) {
   int n = 0;
