@@ -113,7 +113,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {"--seed", "option --seed needs a value"},
       {"--date=2026-12-18", "--date takes MM-DD-YYYY"},
       {"--date=13-01-2026", "--date takes MM-DD-YYYY"},
-      {"--display=tv", "--display takes window or none"},
+      {"--display=tv", "--display takes window, terminal or none"},
       {"--hz=0", "--hz takes a rate"},
       {"--volume=101", "--volume takes 0..100"},
       {"--mute=yes", "option --mute takes no value"},

@@ -89,7 +89,7 @@ TEST(TerminalPainter, FirstPictureInColourThenOnlyChangedCells) {
   painter.Resize(80, 25);
   Picture p = SmallPicture();
   Put(p, 0, 0, 160, 0x1E);  // big A, yellow on blue
-  Put(p, 0, 1, 161, 0x1E);
+  Put(p, 0, 1, 161, 0x1C);  // the halves of a colour sweep: still one letter
   Put(p, 2, 5, 1, 0x0C);    // solid glyph, bright red
   const std::string first = painter.Paint(p);
   EXPECT_NE(first.find("\x1b[2J"), std::string::npos);

@@ -1,13 +1,16 @@
 // The rounds: goals, pre-placed blocks, introductions and speeds.
 #pragma once
 
+#include <string>
+
 namespace zantil {
 struct Context;
 
 namespace game {
 struct RoundState {
-  // Fields of the round logic go here.
-  int placeholder = 0;
+  // The key that ended the latest round introduction ("" when it ran its
+  // full time); "/" skips the round.
+  std::string IntroKey;
 };
 }  // namespace game
 

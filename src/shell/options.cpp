@@ -118,7 +118,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       } else if (value == "terminal") {
         options.display = Options::Display::Terminal;
       } else {
-        return fail("--display takes window or none or terminal, not \"" + value + "\"");
+        return fail("--display takes window, terminal or none, not \"" + value + "\"");
       }
     } else if (name == "--terminal") {
       if (!needValue()) return false;

@@ -18,6 +18,7 @@ constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
 struct TextGlyphs {
   std::array<char32_t, kGlyphs> narrow{};  // the character of one glyph
   std::array<bool, kGlyphs> pairFirst{};   // first glyph of a two-glyph character
+  std::array<bool, kGlyphs> small{};       // a letter, digit or sign of the small font
 };
 
 TextGlyphs MakeTextGlyphs() {
@@ -47,11 +48,13 @@ TextGlyphs MakeTextGlyphs() {
       {62, U'7'}, {63, U'8'}, {214, U'9'}, {215, U'.'}, {217, U'-'}, {218, U','},
       {220, U':'}, {221, U'!'}, {222, U'\''}, {223, U'/'}};
   for (const auto& [code, ch] : singles) t.narrow[code] = ch;
+  for (int code : {53, 54, 55, 58, 59, 60, 61, 62, 63, 214, 215, 217, 218, 220, 221, 222, 223})
+    t.small[code] = true;
   // Small letters: A..Q at 79..95, R..Z at 119..127, and the logo's own line.
-  for (int k = 0; k < 17; ++k) t.narrow[79 + k] = U'A' + k;
-  for (int k = 0; k < 9; ++k) t.narrow[119 + k] = U'R' + k;
+  for (int k = 0; k < 17; ++k) t.narrow[79 + k] = U'A' + k, t.small[79 + k] = true;
+  for (int k = 0; k < 9; ++k) t.narrow[119 + k] = U'R' + k, t.small[119 + k] = true;
   const char32_t logoLine[] = U"PIECFALPUZZLE";
-  for (int k = 0; k < 13; ++k) t.narrow[15 + k] = logoLine[k];
+  for (int k = 0; k < 13; ++k) t.narrow[15 + k] = logoLine[k], t.small[15 + k] = true;
   return t;
 }
 
@@ -336,9 +339,10 @@ void ScreenPainter::BuildText(const Picture& picture) {
         cell.ch = U' ';
       } else if (text.pairFirst[g] && column + 1 < kColumns) {
         // A big letter fills two cells: a full-width letter when both halves
-        // stand side by side in the same colours.
-        const int at = (row * kColumns + column + 1) * 2;
-        if (picture.cells[at] == g + 1 && picture.cells[at + 1] == picture.cells[at - 1] &&
+        // stand side by side on the same background (a colour sweep may give
+        // the halves two foregrounds; the letter takes the first).
+        const CellLook right = Look(picture, colours, (row * kColumns + column + 1) * 2);
+        if (right.glyph == g + 1 && right.bg == look.bg && right.visible == look.visible &&
             !glyphEmpty_[g + 1]) {
           cell.ch = FullWidth(text.narrow[g]);
           cell.kind = 1;
@@ -386,6 +390,19 @@ void ScreenPainter::BuildGlyphs(const Picture& picture, int scale) {
     for (int column = 0; column < kColumns; ++column) {
       const CellLook look = Look(picture, colours, (row * kColumns + column) * 2);
       const std::uint8_t* parts = &sextants_[static_cast<std::size_t>(look.glyph) * scale * scale];
+      if (Text().small[look.glyph] && look.visible && !glyphEmpty_[look.glyph]) {
+        // Small text is too fine for sextants: the terminal's own letter,
+        // full width, in the cell's upper row.
+        for (int sy = 0; sy < scale; ++sy) {
+          Cell* line = &next_[static_cast<std::size_t>(row * scale + sy) * width_ + column * scale];
+          for (int sx = 0; sx < scale; ++sx) line[sx] = Cell{U' ', 0, look.bg, 0};
+          if (sy == 0) {
+            line[0] = Cell{FullWidth(Text().narrow[look.glyph]), look.fg, look.bg, 1};
+            line[1] = Cell{0, look.fg, look.bg, 2};
+          }
+        }
+        continue;
+      }
       for (int sy = 0; sy < scale; ++sy) {
         for (int sx = 0; sx < scale; ++sx) {
           Cell& cell = next_[static_cast<std::size_t>(row * scale + sy) * width_ + column * scale + sx];
