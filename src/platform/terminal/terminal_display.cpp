@@ -1,5 +1,7 @@
 #include "platform/terminal/terminal_display.h"
 
+#include "platform/real_time.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -23,7 +25,6 @@ namespace zantil::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 // What a signal handler needs to give the terminal back. Signal handlers
 // cannot reach an object, so this one record is process-wide; only one
@@ -114,7 +115,7 @@ void OnTerminate() {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const TerminalOptions& options, double hz)
-      : hz_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
+      : timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
 
   ~TerminalDisplay() override {
     RestoreTerminal();
@@ -171,20 +172,12 @@ class TerminalDisplay final : public Display {
     const std::string_view enter = TerminalEnterSequence();
     WriteAll(STDOUT_FILENO, enter.data(), enter.size());
     MeasureSize();
-    start_ = Clock::now();
+    timer_.Start();
     return true;
   }
 
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
-    // The next retrace after now; a late program skips frames as the
-    // hardware would.
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-    const auto reached = static_cast<std::uint64_t>(std::floor(elapsed * hz_)) + 1;
-    const std::uint64_t next = std::max(frame + 1, reached);
-    const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(static_cast<double>(next) / hz_));
-    std::this_thread::sleep_until(due);
-    return next;
+    return timer_.WaitForNextFrame(frame);
   }
 
   void Present(const Picture& picture) override {
@@ -219,15 +212,7 @@ class TerminalDisplay final : public Display {
     if (g_terminal.quitSignals > 0) quit = true;
   }
 
-  double SecondsSinceMidnight(std::uint64_t) override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double fraction =
-        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-  }
+  double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
 
   void EndPicture() override {
     const std::string_view clear = "\x1b[0m\x1b[2J";
@@ -245,8 +230,7 @@ class TerminalDisplay final : public Display {
     }
   }
 
-  double hz_;
-  Clock::time_point start_;
+  FrameTimer timer_;
   ScreenPainter painter_;
   bool installed_ = false;
 };

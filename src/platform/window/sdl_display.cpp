@@ -10,13 +10,13 @@
 #include <thread>
 
 #include "platform/keymap.h"
+#include "platform/real_time.h"
 #include "platform/window/audio.h"
 
 namespace zantil::platform {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 HostKeyCode SpecialKey(SDL_Keycode key) {
   switch (key) {
@@ -74,7 +74,7 @@ char32_t FirstCharacter(const char* text) {
 
 class SdlDisplay final : public Display {
  public:
-  SdlDisplay(const WindowOptions& options, double hz) : options_(options), hz_(hz) {}
+  SdlDisplay(const WindowOptions& options, double hz) : options_(options), timer_(hz) {}
 
   ~SdlDisplay() override {
     if (target_) SDL_DestroyTexture(target_);
@@ -137,20 +137,12 @@ class SdlDisplay final : public Display {
       SDL_RenderPresent(renderer_);
     }
     SDL_StartTextInput();
-    start_ = Clock::now();
+    timer_.Start();
     return true;
   }
 
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
-    // The next retrace after now; a late program skips frames as the
-    // hardware would.
-    const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-    const auto reached = static_cast<std::uint64_t>(std::floor(elapsed * hz_)) + 1;
-    const std::uint64_t next = std::max(frame + 1, reached);
-    const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
-                                  std::chrono::duration<double>(static_cast<double>(next) / hz_));
-    std::this_thread::sleep_until(due);
-    return next;
+    return timer_.WaitForNextFrame(frame);
   }
 
   void Present(const Picture& picture) override {
@@ -225,15 +217,7 @@ class SdlDisplay final : public Display {
     if (dirty_ && havePicture_) Draw();
   }
 
-  double SecondsSinceMidnight(std::uint64_t) override {
-    const auto now = std::chrono::system_clock::now();
-    const std::time_t t = std::chrono::system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const double fraction =
-        std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
-    return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
-  }
+  double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
 
   void EndPicture() override {
     if (surfaceMode_) {
@@ -483,8 +467,7 @@ class SdlDisplay final : public Display {
   }
 
   WindowOptions options_;
-  double hz_;
-  Clock::time_point start_;
+  FrameTimer timer_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

@@ -1,0 +1,31 @@
+#include "platform/real_time.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <thread>
+
+namespace zantil::platform {
+
+std::uint64_t FrameTimer::WaitForNextFrame(std::uint64_t frame) const {
+  using Clock = std::chrono::steady_clock;
+  const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+  const auto reached = static_cast<std::uint64_t>(std::floor(elapsed * hz_)) + 1;
+  const std::uint64_t next = std::max(frame + 1, reached);
+  const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double>(static_cast<double>(next) / hz_));
+  std::this_thread::sleep_until(due);
+  return next;
+}
+
+double LocalSecondsSinceMidnight() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&t, &local);
+  const double fraction =
+      std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+}  // namespace zantil::platform
