@@ -50,6 +50,7 @@ TEST_F(MenuTest, ContinueIsOfferedOnlyAfterARealGameBeyondRoundOne) {
     EXPECT_TRUE(ShowsBig("7 PCS.", c.offered ? 7 : 8, 13));
     if (c.offered) {
       EXPECT_EQ(ctx->StartRound, 3);
+      EXPECT_EQ(ctx->SkillLevel, 2);
     }
     // With no game played yet C is taken: its box blinks where the item would be.
     if (c.reached == 0) {
@@ -101,6 +102,7 @@ TEST_F(MenuTest, BlankLeavesAtOnceAndAChoiceBlinksItsKey) {
   start = machine->Frame();
   Type({"3"});
   EXPECT_EQ(Run(-2), 3);
+  EXPECT_EQ(ctx->SkillLevel, 3);
   EXPECT_EQ(ctx->StartRound, 1);
   EXPECT_FALSE(ctx->DemoMode);
   EXPECT_EQ(machine->Frame() - start, 1u + 6 * (1 + 5) + 20);
@@ -122,6 +124,7 @@ TEST_F(MenuTest, TheDemoMenuTakesOnlySkillsContinueAndEscape) {
 
   Type({"d", "C"});
   EXPECT_EQ(Run(), 3);
+  EXPECT_EQ(ctx->SkillLevel, 3);
   EXPECT_TRUE(ctx->DemoMode);
   EXPECT_EQ(ctx->StartRound, 4);
 

@@ -188,7 +188,10 @@ void MainMenu(Context& ctx, int& menuResult) {
         continue;  // the demonstration menu takes the next key
       }
 
-      if (menuResult != 0) return;
+      if (menuResult != 0) {
+        if (menuResult >= 1) ctx.SkillLevel = menuResult;  // the game is played at it
+        return;
+      }
       restart = true;
     }
   }
