@@ -7,19 +7,14 @@
 // code. WORDS.png: the big letters, digits and signs set as words, with the
 // boxed keys, the lines-left figures, the game-over box, the bonus bar and
 // the logo, as the game shows them.
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "display/big_text.h"
-#include "display/frame_clock.h"
 #include "display/paint.h"
 #include "display/screen_state.h"
-#include "platform/headless.h"
-#include "platform/png_writer.h"
+#include "review_setup.h"
 #include "shell/context.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -138,20 +133,7 @@ void PaintWords(Context& ctx) {
 }
 
 bool Write(const platform::Picture& picture, const std::string& path) {
-  std::vector<std::uint32_t> pixels, doubled;
-  platform::RenderPicture(picture, pixels);
-  const int w = platform::kPictureWidth, h = platform::kPictureHeight;
-  doubled.resize(static_cast<std::size_t>(4 * w * h));
-  for (int y = 0; y < 2 * h; ++y)
-    for (int x = 0; x < 2 * w; ++x)
-      doubled[static_cast<std::size_t>(y * 2 * w + x)] =
-          pixels[static_cast<std::size_t>((y / 2) * w + x / 2)];
-  std::string error;
-  if (!platform::WritePng(path, 2 * w, 2 * h, doubled, &error)) {
-    std::cerr << "zantil_font_sheets: " << error << "\n";
-    return false;
-  }
-  return true;
+  return tools::WriteDoubledPng(picture, path, "zantil_font_sheets");
 }
 
 }  // namespace
@@ -161,18 +143,10 @@ int main(int argc, char** argv) {
     std::cerr << "usage: zantil_font_sheets CONTACT.png WORDS.png [ASSETS_DIR]\n";
     return 2;
   }
-  platform::RunConfig config;
-  std::error_code ec;
-  config.exeDir = std::filesystem::canonical("/proc/self/exe", ec).parent_path();
-  if (argc == 4) config.assetsDir = argv[3];
-  auto machine = platform::MakeHeadlessPlatform(config);
+  auto machine = tools::MakeReviewPlatform(argc == 4 ? argv[3] : nullptr);
   Context ctx(*machine);
   try {
-    machine->SetTextMode();
-    LoadFont(ctx);
-    ShowPages(ctx, 0, 1);
-    machine->Adapter().SetModeControl(0);
-    SetStartPalette(ctx);
+    tools::PrepareReviewScreen(ctx);
     PaintContactSheet(ctx);
     machine->WaitRetrace();
     if (!Write(machine->LastPicture(), argv[1])) return 1;

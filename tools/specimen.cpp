@@ -6,19 +6,14 @@
 //
 // ZANTIL.FNT is looked for in ASSETS_DIR, the current folder and the folder
 // of this program (where the build puts it).
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "display/big_text.h"
-#include "display/frame_clock.h"
 #include "display/paint.h"
-#include "platform/headless.h"
-#include "platform/png_writer.h"
 #include "play/catalogue.h"
+#include "review_setup.h"
 #include "shell/context.h"
-#include "shell/startup.h"
 
 namespace {
 
@@ -74,21 +69,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: zantil_specimen OUTPUT.png [ASSETS_DIR]\n";
     return 2;
   }
-  platform::RunConfig config;
-  std::error_code ec;
-  config.exeDir = std::filesystem::canonical("/proc/self/exe", ec).parent_path();
-  if (argc == 3) config.assetsDir = argv[2];
-  auto machine = platform::MakeHeadlessPlatform(config);
+  auto machine = tools::MakeReviewPlatform(argc == 3 ? argv[2] : nullptr);
   Context ctx(*machine);
   try {
-    machine->SetTextMode();
-    LoadFont(ctx);
+    tools::PrepareReviewScreen(ctx);
     ReadPlayTables(ctx);
     LoadCatalogue(ctx);
-    ShowPages(ctx, 0, 1);
     ClearPages(ctx, 3);
-    machine->Adapter().SetModeControl(0);
-    SetStartPalette(ctx);
     PaintSpecimen(ctx);
     machine->WaitRetrace();  // the picture of the painted page
   } catch (const platform::PlatformError& failure) {
@@ -96,19 +83,6 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // Pixels doubled both ways, so the glyphs read at a glance.
-  std::vector<std::uint32_t> pixels, doubled;
-  platform::RenderPicture(machine->LastPicture(), pixels);
-  const int w = platform::kPictureWidth, h = platform::kPictureHeight;
-  doubled.resize(static_cast<std::size_t>(4 * w * h));
-  for (int y = 0; y < 2 * h; ++y)
-    for (int x = 0; x < 2 * w; ++x)
-      doubled[static_cast<std::size_t>(y * 2 * w + x)] =
-          pixels[static_cast<std::size_t>((y / 2) * w + x / 2)];
-  std::string error;
-  if (!platform::WritePng(argv[1], 2 * w, 2 * h, doubled, &error)) {
-    std::cerr << "zantil_specimen: " << error << "\n";
-    return 1;
-  }
+  if (!tools::WriteDoubledPng(machine->LastPicture(), argv[1], "zantil_specimen")) return 1;
   return 0;
 }
