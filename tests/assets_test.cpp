@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "test_support.h"
+
 namespace {
 
 std::vector<std::uint8_t> ReadBuilt(const std::string& name) {
@@ -124,9 +126,7 @@ namespace {
 
 // A damaged source stops the build with the file, the line and the fault.
 TEST(AssetCompiler, DamagedSourcesAreReportedByLine) {
-  namespace fs = std::filesystem;
-  const fs::path dir = fs::temp_directory_path() / "zantil_assetc_test";
-  fs::create_directories(dir);
+  const zantil::testing::TempFolder dir{"zantil-assetc"};
   const std::string rows14 = [] {
     std::string s;
     for (int i = 0; i < 14; ++i) s += "........\n";
@@ -158,7 +158,6 @@ TEST(AssetCompiler, DamagedSourcesAreReportedByLine) {
     std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find(c.message), std::string::npos) << text;
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -26,6 +26,16 @@ class RecordingSound final : public platform::SoundService {
   std::vector<std::string>& music_;
 };
 
+// An empty Well on its floor row of blocks.
+inline void EmptyWell(Context& ctx) {
+  for (int r = 0; r <= WellHeight; ++r) {
+    ctx.well.WellPiece[r].fill(-1);
+    ctx.well.WellLink[r].fill(0);
+  }
+  ctx.well.WellPiece[WellHeight + 1].fill(1);
+  ctx.well.WellLink[WellHeight + 1].fill(0);
+}
+
 class BoardTest : public ::testing::Test {
  protected:
   BoardTest()
@@ -33,15 +43,8 @@ class BoardTest : public ::testing::Test {
             platform::RunConfig{}, std::make_unique<RecordingDisplay>(pictures),
             std::make_unique<RecordingSound>(music))),
         ctx(*machine) {
-    machine->SetTextMode();
-    ReadPlayTables(ctx);
-    LoadCatalogue(ctx);
-    for (int r = 0; r <= WellHeight; ++r) {
-      ctx.well.WellPiece[r].fill(-1);
-      ctx.well.WellLink[r].fill(0);
-    }
-    ctx.well.WellPiece[WellHeight + 1].fill(1);
-    ctx.well.WellLink[WellHeight + 1].fill(0);
+    PrepareGame(ctx);
+    EmptyWell(ctx);
   }
 
   static constexpr int kLeft[3] = {0, BlueWellLeft, RedWellLeft};

@@ -17,16 +17,9 @@ class CompletionTest : public testing::BoardTest {
   void Stack(int empty) {
     if (empty < WellHeight) Fill(empty + 1, 5, 3);
   }
-  static std::string PictureGlyphs(const platform::Picture& picture, int row, int column,
-                                   int count) {
-    std::string out;
-    for (int i = 0; i < count; ++i)
-      out.push_back(static_cast<char>(picture.cells[(row - 1) * 160 + (column + i - 1) * 2]));
-    return out;
-  }
   bool EverShown(const std::string& glyphs, int row, int column) {
     for (const auto& picture : pictures)
-      if (PictureGlyphs(picture, row, column, static_cast<int>(glyphs.size())) == glyphs)
+      if (testing::PictureGlyphs(picture, row, column, static_cast<int>(glyphs.size())) == glyphs)
         return true;
     return false;
   }

@@ -11,6 +11,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/context.h"
+#include "test_support.h"
 
 namespace zantil::testing {
 
@@ -60,6 +61,15 @@ class DisplayTest : public ::testing::Test {
   std::unique_ptr<platform::Platform> machine;
   Context ctx;
 };
+
+// The glyphs of `count` cells from (row, column) of a picture.
+inline std::string PictureGlyphs(const platform::Picture& picture, int row, int column,
+                                 int count) {
+  std::string out;
+  for (int i = 0; i < count; ++i)
+    out.push_back(static_cast<char>(picture.cells[(row - 1) * 160 + (column + i - 1) * 2]));
+  return out;
+}
 
 // Glyph codes written as a byte string.
 inline std::string Codes(std::initializer_list<int> codes) {

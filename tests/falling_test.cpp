@@ -43,14 +43,8 @@ class FallingTest : public ::testing::Test {
             platform::RunConfig{}, std::make_unique<FrameHookDisplay>(hook),
             std::make_unique<testing::RecordingSound>(music))),
         ctx(*machine) {
-    machine->SetTextMode();
-    ReadPlayTables(ctx);
-    LoadCatalogue(ctx);
-    for (int r = 0; r <= WellHeight; ++r) {
-      ctx.well.WellPiece[r].fill(-1);
-      ctx.well.WellLink[r].fill(0);
-    }
-    ctx.well.WellPiece[WellHeight + 1].fill(1);
+    testing::PrepareGame(ctx);
+    testing::EmptyWell(ctx);
     ctx.RoundNumber = 1;
     ctx.LinesGoal = ctx.LinesLeft = ctx.panels.IndicatorValue = 5;
     ctx.LandingPointsPerRow = 6;

@@ -5,10 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstdint>
-#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -37,31 +34,17 @@ class ToneRecorder final : public platform::SoundService {
 class FrontTest : public ::testing::Test {
  protected:
   FrontTest() {
-    folder = std::filesystem::temp_directory_path() /
-             ("zantil-front-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
     platform::RunConfig config;
     config.dataDir = folder;
     config.frames = 20000;  // a run waiting for keys that never come ends here
-    machine = std::make_unique<platform::Platform>(
-        config, std::make_unique<RecordingDisplay>(pictures),
-        std::make_unique<ToneRecorder>(tones));
-    ctx = std::make_unique<Context>(*machine);
-    machine->SetTextMode();
-    ReadPlayTables(*ctx);
-    LoadCatalogue(*ctx);
+    StartRun(machine, ctx, config, std::make_unique<RecordingDisplay>(pictures),
+             std::make_unique<ToneRecorder>(tones));
+    PrepareGame(*ctx);
     ctx->KeyBindings = {};
     ctx->KeyBindings[1] = {std::string("\0K", 2), std::string("\0M", 2),
                            std::string("\0P", 2), std::string("\0H", 2), " "};
     ctx->KeyBindings[2] = {"4", "6", "2", "8", "0"};
   }
-  ~FrontTest() override {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  }
-
   void Type(std::initializer_list<std::string> keys) {
     for (const auto& key : keys) machine->PushKey(key);
   }
@@ -83,7 +66,7 @@ class FrontTest : public ::testing::Test {
     return true;
   }
 
-  std::filesystem::path folder;
+  TempFolder folder{"zantil-front"};
   std::vector<platform::Picture> pictures;
   std::vector<int> tones;
   std::unique_ptr<platform::Platform> machine;

@@ -44,15 +44,6 @@ class FedKeysDisplay final : public platform::Display {
   std::uint64_t frame_ = 0;
 };
 
-// The glyphs of `count` cells from (row, column) of a picture.
-inline std::string PictureGlyphs(const platform::Picture& picture, int row, int column,
-                                 int count) {
-  std::string out;
-  for (int i = 0; i < count; ++i)
-    out.push_back(static_cast<char>(picture.cells[(row - 1) * 160 + (column + i - 1) * 2]));
-  return out;
-}
-
 class GameTest : public ::testing::Test {
  protected:
   GameTest()
@@ -61,9 +52,7 @@ class GameTest : public ::testing::Test {
             std::make_unique<FedKeysDisplay>(feed, pictures, recording),
             std::make_unique<RecordingSound>(music))),
         ctx(*machine) {
-    machine->SetTextMode();
-    ReadPlayTables(ctx);
-    LoadCatalogue(ctx);
+    PrepareGame(ctx);
     ctx.KeyBindings = DefaultKeyBindings();
     ctx.SoundOn = false;
     const int rows = WellHeight + 1;  // the demo player's weights, as start-up sets them

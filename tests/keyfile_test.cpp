@@ -2,10 +2,8 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <unistd.h>
 
-#include "display_fixture.h"
+#include "test_support.h"
 
 namespace zantil {
 namespace {
@@ -16,31 +14,17 @@ namespace fs = std::filesystem;
 class KeyFileTest : public ::testing::Test {
  protected:
   KeyFileTest() {
-    folder = fs::temp_directory_path() /
-             ("zantil-keyfile-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     platform::RunConfig config;
     config.dataDir = folder;
-    machine = platform::MakeHeadlessPlatform(config);
-    ctx = std::make_unique<Context>(*machine);
-  }
-  ~KeyFileTest() override {
-    std::error_code ec;
-    fs::permissions(folder, fs::perms::owner_all, ec);
-    fs::remove_all(folder, ec);
+    testing::StartRun(machine, ctx, config);
   }
   fs::path KeyPath() const { return folder / "ZANTIL.KEY"; }
-  std::string FileBytes() const {
-    std::ifstream in(KeyPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string FileBytes() const { return testing::ReadFile(KeyPath()); }
   void WriteFile(const std::string& bytes) const {
     std::ofstream(KeyPath(), std::ios::binary) << bytes;
   }
 
-  fs::path folder;
+  testing::TempFolder folder{"zantil-keyfile"};
   std::unique_ptr<platform::Platform> machine;
   std::unique_ptr<Context> ctx;
 };

@@ -1,32 +1,20 @@
 #include "shell/main_loop.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "display_fixture.h"
 #include "shell/program.h"
 #include "shell/startup.h"
+#include "test_support.h"
 
 namespace zantil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
 using testing::RecordingDisplay;
-
-void WriteImage(const fs::path& path, const std::string& bytes) {
-  std::string image = std::string("\xFD\0\xB8\0\0", 5);
-  image += static_cast<char>(bytes.size() & 0xFF);
-  image += static_cast<char>(bytes.size() >> 8);
-  std::ofstream(path, std::ios::binary) << image << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::WriteImage;
 
 // Frames of the fixed steps, counted from the end of start-up (frame 64 when
 // its key comes during the title's dissolve).
@@ -41,11 +29,6 @@ constexpr int kShutDown = 2 + 60 + 21 + 30 + kDissolve + 30;
 class MainLoopTest : public ::testing::Test {
  protected:
   MainLoopTest() {
-    folder = fs::temp_directory_path() /
-             ("zantil-mainloop-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     WriteImage(folder / "ZANTIL.FNT", std::string(16 + 256 * 14, '\x55'));
     std::string title(4096, '\0');
     for (int i = 0; i < 4096; i += 2) {
@@ -58,21 +41,17 @@ class MainLoopTest : public ::testing::Test {
     config.seed = 3;
     config.frames = 20000;
   }
-  ~MainLoopTest() override { fs::remove_all(folder); }
 
   void Start(const std::string& script) {
     std::string error;
     ASSERT_TRUE(platform::ParseKeyScript(script, config.script, &error)) << error;
-    machine = std::make_unique<platform::Platform>(
-        config, std::make_unique<RecordingDisplay>(pictures),
-        std::make_unique<platform::SilentSound>());
-    ctx = std::make_unique<Context>(*machine);
+    testing::StartRun(machine, ctx, config, std::make_unique<RecordingDisplay>(pictures));
   }
   int PictureColour(std::size_t frame, int row, int column) const {
     return pictures.at(frame).cells[(row - 1) * 160 + (column - 1) * 2 + 1];
   }
 
-  fs::path folder;
+  testing::TempFolder folder{"zantil-mainloop"};
   platform::RunConfig config;
   std::vector<platform::Picture> pictures;
   std::unique_ptr<platform::Platform> machine;

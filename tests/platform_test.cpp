@@ -12,6 +12,7 @@
 #include "platform/number_text.h"
 #include "platform/random.h"
 #include "platform/record_file.h"
+#include "test_support.h"
 
 namespace zantil::platform {
 namespace {
@@ -91,15 +92,7 @@ TEST(NumberText, ReadsTheNumberAtTheStart) {
 
 class RecordFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("zantil_records_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::filesystem::path dir_;
+  zantil::testing::TempFolder dir_{"zantil-records"};
 };
 
 TEST_F(RecordFileTest, CreatesReadsBeyondTheEndAndExtends) {
@@ -227,8 +220,7 @@ TEST(HeadlessPlatform, ScriptQuitRequestsAnOrderlyQuit) {
 }
 
 TEST(HeadlessPlatform, MissingOrDamagedImagesAreReported) {
-  const auto dir = std::filesystem::temp_directory_path() / "zantil_images_test";
-  std::filesystem::create_directories(dir);
+  const zantil::testing::TempFolder dir{"zantil-images"};
   RunConfig config;
   config.assetsDir = dir;
   auto machine = MakeHeadlessPlatform(config);
@@ -246,7 +238,6 @@ TEST(HeadlessPlatform, MissingOrDamagedImagesAreReported) {
   std::ofstream(dir / "GOOD.SCR", std::ios::binary)
       .write(reinterpret_cast<const char*>(good), sizeof good);
   EXPECT_EQ(machine->LoadImage("GOOD.SCR"), (std::vector<std::uint8_t>{7, 8}));
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -5,37 +5,21 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
 
+#include "test_support.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteImage(const fs::path& path, const std::string& bytes) {
-  std::string image;
-  image += static_cast<char>(0xFD);
-  image += std::string("\0\xB8\0\0", 4);
-  image += static_cast<char>(bytes.size() & 0xFF);
-  image += static_cast<char>(bytes.size() >> 8);
-  image += bytes;
-  std::ofstream(path, std::ios::binary) << image;
-}
+using zantil::testing::ReadFile;
+using zantil::testing::WriteImage;
 
 class ProgramRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           (std::string("zantil_run_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "assets");
     // A small fixture font (every glyph a distinct pattern) and title page.
     std::string font(16 + 256 * 14, '\0');
@@ -50,8 +34,6 @@ class ProgramRun : public ::testing::Test {
     }
     WriteImage(dir_ / "assets" / "ZANTIL.SCR", page);
   }
-  void TearDown() override { fs::remove_all(dir_); }
-
   int Run(const std::string& options,
           const std::string& exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil") {
     const std::string command = std::string("cd '") + dir_.string() + "' && '" + exe +
@@ -65,7 +47,7 @@ class ProgramRun : public ::testing::Test {
     std::ofstream(dir_ / name) << text;
   }
 
-  fs::path dir_;
+  zantil::testing::TempFolder dir_{"zantil-run"};
 };
 
 TEST_F(ProgramRun, SameOptionsAndScriptGiveTheSameFiles) {

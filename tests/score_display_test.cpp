@@ -2,11 +2,8 @@
 // screen, the editor's keys, the rows filed for one and two players, saving.
 #include "scores/score_display.h"
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -15,21 +12,12 @@
 #include "display_fixture.h"
 #include "platform/keyscript.h"
 #include "scores/score_file.h"
+#include "test_support.h"
 
 namespace zantil {
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path TestFolder() {
-  const fs::path folder =
-      fs::temp_directory_path() /
-      ("zantil-entry-" + std::to_string(::getpid()) + "-" +
-       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  fs::remove_all(folder);
-  fs::create_directories(folder);
-  return folder;
-}
 
 // A run with its own data folder, a fixed date and a key script; --frames
 // turns an entry that never ends into a failure instead of a hang.
@@ -43,10 +31,14 @@ platform::RunConfig Config(const fs::path& folder, const std::string& script = "
   return config;
 }
 
-class ShowBestScoresTest : public testing::DisplayTest {
+// The data folder, made before the display test's run and gone after it.
+struct EntryFolder {
+  testing::TempFolder folder{"zantil-entry"};
+};
+
+class ShowBestScoresTest : private EntryFolder, public testing::DisplayTest {
  protected:
-  ShowBestScoresTest() : DisplayTest(Config(TestFolder())) {}
-  ~ShowBestScoresTest() override { fs::remove_all(machine->Config().dataDir); }
+  ShowBestScoresTest() : DisplayTest(Config(folder)) {}
 };
 
 TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
@@ -87,11 +79,6 @@ TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
 // The initials entry on a headless run.
 class EnterInitialsTest : public ::testing::Test {
  protected:
-  EnterInitialsTest() : folder(TestFolder()) {}
-  ~EnterInitialsTest() override {
-    ctx.reset();
-    fs::remove_all(folder);
-  }
   // Every music string the entry plays.
   struct MusicLog final : platform::SoundService {
     std::vector<std::string>* out;
@@ -102,21 +89,17 @@ class EnterInitialsTest : public ::testing::Test {
   void Start(const std::string& script) {
     ctx.reset();
     music.clear();
-    machine = platform::MakeHeadlessPlatform(Config(folder, script), 0,
-                                             std::make_unique<MusicLog>(&music));
+    testing::StartRun(machine, ctx, Config(folder, script), nullptr,
+                      std::make_unique<MusicLog>(&music));
     machine->SetTextMode();
-    ctx = std::make_unique<Context>(*machine);
     ctx->SoundOn = false;
   }
-  std::string FileBytes() const {
-    std::ifstream in(folder / "ZANTIL.SCO", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string FileBytes() const { return testing::ReadFile(folder / "ZANTIL.SCO"); }
   int Glyph(int page, int row, int column) {
     return machine->Adapter().Memory()[page * 4096 + (row - 1) * 160 + (column - 1) * 2];
   }
 
-  fs::path folder;
+  testing::TempFolder folder{"zantil-entry"};
   std::vector<std::string> music;
   std::unique_ptr<platform::Platform> machine;
   std::unique_ptr<Context> ctx;
@@ -198,12 +181,9 @@ TEST_F(EnterInitialsTest, EditorKeys) {
 TEST_F(EnterInitialsTest, TheCursorIsTheHighlightedPlace) {
   // The screen between the keys: "Q" typed at place 1, the cursor on place 2.
   std::vector<platform::Picture> pictures;
-  ctx.reset();
-  machine = std::make_unique<platform::Platform>(
-      Config(folder, "40 q\n60 Enter\n"), std::make_unique<testing::RecordingDisplay>(pictures),
-      std::make_unique<platform::SilentSound>());
+  testing::StartRun(machine, ctx, Config(folder, "40 q\n60 Enter\n"),
+                    std::make_unique<testing::RecordingDisplay>(pictures));
   machine->SetTextMode();
-  ctx = std::make_unique<Context>(*machine);
   ctx->entry.LastInitials[2] = "ABC";
   ctx->Score[2] = 20000;
   ctx->PlayerMask = 3;

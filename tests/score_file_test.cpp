@@ -3,17 +3,15 @@
 #include "scores/score_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <limits>
 #include <memory>
 
-#include "platform/headless.h"
 #include "shell/context.h"
+#include "test_support.h"
 
 namespace zantil {
 namespace {
@@ -24,38 +22,22 @@ const char* const kToday = "03-14-2024";
 
 class ScoreFileTest : public ::testing::Test {
  protected:
-  ScoreFileTest() {
-    folder = fs::temp_directory_path() /
-             ("zantil-scores-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    Restart(folder);
-  }
-  ~ScoreFileTest() override {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
+  ScoreFileTest() { Restart(folder); }
   // A new run (fresh tables in memory) on the given data folder.
   void Restart(const fs::path& dataDir, const char* date = kToday) {
-    ctx.reset();
     platform::RunConfig config;
     config.dataDir = dataDir;
     config.date = date;
-    machine = platform::MakeHeadlessPlatform(config);
-    ctx = std::make_unique<Context>(*machine);
+    testing::StartRun(machine, ctx, config);
   }
   fs::path ScorePath() const { return folder / "ZANTIL.SCO"; }
-  std::string FileBytes() const {
-    std::ifstream in(ScorePath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string FileBytes() const { return testing::ReadFile(ScorePath()); }
   void WriteFile(const std::string& bytes) const {
     std::ofstream(ScorePath(), std::ios::binary) << bytes;
   }
   ScoreEntry& Entry(int t, int i) { return ctx->ScoreTables[t][i]; }
 
-  fs::path folder;
+  testing::TempFolder folder{"zantil-scores"};
   std::unique_ptr<platform::Platform> machine;
   std::unique_ptr<Context> ctx;
 };

@@ -2,29 +2,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
-#include <unistd.h>
 
 #include "display_fixture.h"
 #include "shell/program.h"
+#include "test_support.h"
 
 namespace zantil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ReadFile;
 using testing::RecordingDisplay;
-
-void WriteImage(const fs::path& path, const std::string& bytes) {
-  std::string image = std::string("\xFD\0\xB8\0\0", 5);
-  image += static_cast<char>(bytes.size() & 0xFF);
-  image += static_cast<char>(bytes.size() >> 8);
-  std::ofstream(path, std::ios::binary) << image << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using testing::WriteImage;
 
 bool InLogo(int row, int column) { return row >= 3 && row <= 6 && column >= 32 && column <= 48; }
 
@@ -32,11 +21,6 @@ bool InLogo(int row, int column) { return row >= 3 && row <= 6 && column >= 32 &
 class StartUpTest : public ::testing::Test {
  protected:
   StartUpTest() {
-    folder = fs::temp_directory_path() /
-             ("zantil-startup-" + std::to_string(::getpid()) + "-" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder);
-    fs::create_directories(folder);
     font.assign(16 + 256 * 14, '\0');
     for (int i = 16; i < static_cast<int>(font.size()); ++i) font[i] = static_cast<char>(i * 13);
     WriteImage(folder / "ZANTIL.FNT", font);
@@ -50,16 +34,11 @@ class StartUpTest : public ::testing::Test {
     config.assetsDir = folder;
     config.seed = 3;
   }
-  ~StartUpTest() override { fs::remove_all(folder); }
 
   void Start(const std::string& script) {
     std::string error;
     ASSERT_TRUE(platform::ParseKeyScript(script, config.script, &error)) << error;
-    ctx.reset();
-    machine = std::make_unique<platform::Platform>(
-        config, std::make_unique<RecordingDisplay>(pictures),
-        std::make_unique<platform::SilentSound>());
-    ctx = std::make_unique<Context>(*machine);
+    testing::StartRun(machine, ctx, config, std::make_unique<RecordingDisplay>(pictures));
   }
   int TitleGlyph(int row, int column) {
     return static_cast<unsigned char>(title[(row - 1) * 160 + (column - 1) * 2]);
@@ -69,7 +48,7 @@ class StartUpTest : public ::testing::Test {
   }
   const std::uint8_t* Page(int page) { return machine->Adapter().Memory() + page * 4096; }
 
-  fs::path folder;
+  testing::TempFolder folder{"zantil-startup"};
   std::string font, title;
   platform::RunConfig config;
   std::vector<platform::Picture> pictures;

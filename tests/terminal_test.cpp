@@ -16,6 +16,7 @@
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_painter.h"
+#include "test_support.h"
 
 namespace {
 
@@ -165,14 +166,6 @@ TEST(TerminalPainter, TooSmallTerminalGetsAMessage) {
 // Runs the program on the terminal display in a pseudo-terminal.
 class TerminalRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           (std::string("zantil_term_") +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir_);
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   // Starts the program; `signal` (if not 0) is sent once the picture shows.
   // Returns the exit status; output_ and the terminal's modes afterwards.
@@ -222,7 +215,7 @@ class TerminalRun : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  std::filesystem::path dir_;
+  zantil::testing::TempFolder dir_{"zantil-term"};
   std::string output_;
   termios after_{};
 };
