@@ -90,15 +90,7 @@ void PaintWords(Context& ctx) {
   PaintBigText(ctx, "LEVEL.", 13, 0, 24, 4, kShown);
 
   // The lines-left figures 5 down to 1.
-  for (int g = 0; g < 5; ++g) {
-    std::string top, bottom;
-    for (int i = 0; i < 3; ++i) {
-      top.push_back(static_cast<char>(64 + 3 * g + i));
-      bottom.push_back(static_cast<char>(96 + 3 * g + i));
-    }
-    PaintText(ctx, top, 15, 0, 10, 32 + 5 * g, kShown);
-    PaintText(ctx, bottom, 15, 0, 11, 32 + 5 * g, kShown);
-  }
+  tools::PaintLinesLeftFigures(ctx, 10, 32, 5);
 
   // The game-over box and the bonus bar, strung from block halves.
   std::string edge, bottom, side = "\xEA\xEB          \xEA\xEB";

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "display/frame_clock.h"
+#include "display/paint.h"
+#include "display/screen_state.h"
 #include "platform/adapter.h"
 #include "platform/headless.h"
 #include "platform/png_writer.h"
@@ -27,6 +29,18 @@ void PrepareReviewScreen(Context& ctx) {
   ShowPages(ctx, 0, 1);
   ctx.platform.Adapter().SetModeControl(0);
   SetStartPalette(ctx);
+}
+
+void PaintLinesLeftFigures(Context& ctx, int row, int column, int step) {
+  for (int g = 0; g < 5; ++g) {
+    std::string top, bottom;
+    for (int i = 0; i < 3; ++i) {
+      top.push_back(static_cast<char>(64 + 3 * g + i));
+      bottom.push_back(static_cast<char>(96 + 3 * g + i));
+    }
+    PaintText(ctx, top, 15, 0, row, column + step * g, display::kShownPage);
+    PaintText(ctx, bottom, 15, 0, row + 1, column + step * g, display::kShownPage);
+  }
 }
 
 bool WriteDoubledPng(const platform::Picture& picture, const std::string& path,

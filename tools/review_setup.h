@@ -19,6 +19,10 @@ std::unique_ptr<platform::Platform> MakeReviewPlatform(const char* assetsDir);
 // backgrounds in place of blinking, and the start palette.
 void PrepareReviewScreen(Context& ctx);
 
+// The five lines-left figures, 5 down to 1, in white on the shown page: two
+// rows of three cells each, from (row, column), `step` columns apart.
+void PaintLinesLeftFigures(Context& ctx, int row, int column, int step);
+
 // Writes the picture as a PNG with its pixels doubled both ways, so the
 // glyphs read at a glance. On failure tells why on stderr, after `tool`.
 bool WriteDoubledPng(const platform::Picture& picture, const std::string& path,

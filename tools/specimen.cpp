@@ -48,15 +48,7 @@ void PaintSpecimen(Context& ctx) {
   PaintBigText(ctx, "GAME PLAY.", 11, 0, 5, 20, kShown);
 
   // The lines-left figures for five lines down to one.
-  for (int g = 0; g < 5; ++g) {
-    std::string top, bottom;
-    for (int i = 0; i < 3; ++i) {
-      top.push_back(static_cast<char>(64 + 3 * g + i));
-      bottom.push_back(static_cast<char>(96 + 3 * g + i));
-    }
-    PaintText(ctx, top, 15, 0, 5, 44 + 7 * g, kShown);
-    PaintText(ctx, bottom, 15, 0, 6, 44 + 7 * g, kShown);
-  }
+  tools::PaintLinesLeftFigures(ctx, 5, 44, 7);
 
   // The four tiers of seven pieces, one tier a row.
   for (int p = 0; p < 28; ++p) PaintPiece(ctx, p, 9 + 4 * (p / 7), 4 + 11 * (p % 7));
