@@ -65,20 +65,22 @@ void PaintColourRunDown(Context& ctx, int count, int foreground, int background,
   Paint(ctx, {}, count, false, foreground, background, row, column, mask, 160);
 }
 
-void PaintTextInWells(Context& ctx, std::string_view text, int foreground,
-                      int background, int row, int column, int mask) {
-  const int wells = ctx.PlayerMask;
+// PaintText into each well of a well mask: BLUE as given, RED shifted.
+static void PaintTextInWellMask(Context& ctx, int wells, std::string_view text, int foreground,
+                                int background, int row, int column, int mask) {
   if (wells & 1) PaintText(ctx, text, foreground, background, row, column, mask);
   if (wells & 2)
     PaintText(ctx, text, foreground, background, row, column + WellDistance, mask);
 }
 
+void PaintTextInWells(Context& ctx, std::string_view text, int foreground,
+                      int background, int row, int column, int mask) {
+  PaintTextInWellMask(ctx, ctx.PlayerMask, text, foreground, background, row, column, mask);
+}
+
 void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground,
                            int background, int row, int column, int mask) {
-  const int wells = ctx.CurrentPlayer;
-  if (wells & 1) PaintText(ctx, text, foreground, background, row, column, mask);
-  if (wells & 2)
-    PaintText(ctx, text, foreground, background, row, column + WellDistance, mask);
+  PaintTextInWellMask(ctx, ctx.CurrentPlayer, text, foreground, background, row, column, mask);
 }
 
 void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background,

@@ -12,6 +12,8 @@ constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
                                              31, 20, 22, 47, 17, 45, 21, 44};
 }  // namespace
 
+int LetterScanCode(int letter) { return kLetterScan[static_cast<std::size_t>(letter)]; }
+
 std::string MapHostKey(const HostKey& key) {
   switch (key.code) {
     case HostKeyCode::Text:

@@ -24,6 +24,9 @@ struct HostKey {
   bool alt = false;
 };
 
+// Scan code of the letter key 'A' + letter (letter 0..25).
+int LetterScanCode(int letter);
+
 // The KeyString of a host key, or "" when the PC keyboard had no such key.
 std::string MapHostKey(const HostKey& key);
 

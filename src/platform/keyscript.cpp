@@ -1,5 +1,7 @@
 #include "platform/keyscript.h"
 
+#include "platform/keymap.h"
+
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -30,11 +32,6 @@ constexpr std::array<NamedKey, 25> kNamedKeys = {{
     {"F7", "\0\x41"sv},       {"F8", "\0\x42"sv},       {"F9", "\0\x43"sv},
     {"F10", "\0\x44"sv},
 }};
-
-// Scan codes of the letter keys A..Z.
-constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
-                                             36, 37, 38, 50, 49, 24, 25, 16, 19,
-                                             31, 20, 22, 47, 17, 45, 21, 44};
 
 bool ParseNumber(std::string_view text, int base, unsigned long long& value) {
   if (text.empty()) return false;
@@ -72,7 +69,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
     return true;
   }
   if (letterAfter("Alt+", letter)) {
-    item.key = std::string{'\0', static_cast<char>(kLetterScan[letter])};
+    item.key = std::string{'\0', static_cast<char>(LetterScanCode(letter))};
     return true;
   }
   unsigned long long value = 0;
@@ -195,7 +192,7 @@ std::string KeyItemText(std::string_view key) {
   if (key.size() == 2 && key[0] == '\0') {
     const auto scan = static_cast<unsigned char>(key[1]);
     for (int letter = 0; letter < 26; ++letter) {
-      if (kLetterScan[letter] == scan) return std::string("Alt+") + static_cast<char>('A' + letter);
+      if (LetterScanCode(letter) == scan) return std::string("Alt+") + static_cast<char>('A' + letter);
     }
     std::snprintf(buffer, sizeof buffer, "e:%d", scan);
     return buffer;

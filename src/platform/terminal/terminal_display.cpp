@@ -10,13 +10,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <exception>
-#include <thread>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_painter.h"

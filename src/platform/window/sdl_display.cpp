@@ -3,11 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <iostream>
-#include <ctime>
-#include <thread>
 
 #include "platform/keymap.h"
 #include "platform/real_time.h"
