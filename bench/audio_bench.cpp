@@ -23,8 +23,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 std::int64_t NowNanos() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             Clock::now().time_since_epoch())
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
 }
 
@@ -40,9 +39,7 @@ std::vector<std::string> FourRowClear() {
   return strings;
 }
 
-void Sleep(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-}
+void Sleep(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 }  // namespace
 
@@ -55,9 +52,8 @@ int main() {
     std::fprintf(stderr, "audio_bench: %s\n", error.c_str());
     return 1;
   }
-  std::printf("driver %s, %d Hz, %d samples per callback (%.2f ms)\n",
-              SDL_GetCurrentAudioDriver(), probe.rate, probe.bufferSamples,
-              1000.0 * probe.bufferSamples / probe.rate);
+  std::printf("driver %s, %d Hz, %d samples per callback (%.2f ms)\n", SDL_GetCurrentAudioDriver(),
+              probe.rate, probe.bufferSamples, 1000.0 * probe.bufferSamples / probe.rate);
   const double buffer = static_cast<double>(probe.bufferSamples) / probe.rate;
   Sleep(0.3);
 
@@ -96,9 +92,10 @@ int main() {
   double busy = (probe.busyNanos.load() - before) / 1e9;
   std::printf("four-row clear (%zu strings): slowest call %.1f us\n", strings.size(),
               worstCall / 1e3);
-  std::printf("audio thread while it plays: %.3f%% of a core (%.1f ms of %.2f s), "
-              "longest callback %.1f us\n",
-              100 * busy / wall, busy * 1e3, wall, probe.longestNanos.load() / 1e3);
+  std::printf(
+      "audio thread while it plays: %.3f%% of a core (%.1f ms of %.2f s), "
+      "longest callback %.1f us\n",
+      100 * busy / wall, busy * 1e3, wall, probe.longestNanos.load() / 1e3);
 
   before = probe.busyNanos.load();
   wallStart = NowNanos();
@@ -126,7 +123,6 @@ int main() {
   double secs = std::chrono::duration<double>(Clock::now() - t0).count();
   std::printf("voice offline: %.1f s of sound in %.1f ms, %.0fx real time (%.3f%% of a core)\n",
               static_cast<double>(samples) / kSpeakerSampleRate, secs * 1e3,
-              samples / (secs * kSpeakerSampleRate),
-              100.0 * secs * kSpeakerSampleRate / samples);
+              samples / (secs * kSpeakerSampleRate), 100.0 * secs * kSpeakerSampleRate / samples);
   return 0;
 }

@@ -29,7 +29,8 @@ std::array<std::uint8_t, 14> Glyph(const std::vector<std::uint8_t>& fnt, int g) 
 }
 
 bool Blank(const std::array<std::uint8_t, 14>& g) {
-  for (auto b : g) if (b) return false;
+  for (auto b : g)
+    if (b) return false;
   return true;
 }
 
@@ -63,7 +64,8 @@ TEST_F(BuiltAssets, BlankFullAndDrawnGlyphs) {
   for (int g = 1; g <= 27; ++g) drawn.push_back(g);
   for (int g = 64; g <= 78; ++g) drawn.push_back(g);
   for (int g = 96; g <= 118; ++g) drawn.push_back(g);
-  for (int g = 128; g <= 213; ++g) if (g != 191) drawn.push_back(g);
+  for (int g = 128; g <= 213; ++g)
+    if (g != 191) drawn.push_back(g);
   for (int g = 224; g <= 255; ++g) drawn.push_back(g);
   for (int g : drawn) EXPECT_FALSE(Blank(Glyph(fnt_, g))) << "glyph " << g;
 }
@@ -138,12 +140,15 @@ TEST(AssetCompiler, DamagedSourcesAreReportedByLine) {
   const Case cases[] = {
       {"glyph 3 : x\n..#.\n", "", "font.txt:2: row must be 8 dots wide"},
       {"glyph 300 : x\n" + rows14, "", "font.txt:1: glyph code out of range"},
-      {"glyph 5 : x\n" + rows14 + "glyph 5 : y\n" + rows14, "", "font.txt:16: glyph 5 defined twice"},
+      {"glyph 5 : x\n" + rows14 + "glyph 5 : y\n" + rows14, "",
+       "font.txt:16: glyph 5 defined twice"},
       {"glyph 7 : x\n........\n", "", "font.txt:3: glyph block ends early"},
-      {"glyph 7 : x\n" + rows14, "colour 15 0\nbig 25 80 \"AB\"\n", "title.txt:2: cell (25, 81) is off"},
+      {"glyph 7 : x\n" + rows14, "colour 15 0\nbig 25 80 \"AB\"\n",
+       "title.txt:2: cell (25, 81) is off"},
       {"glyph 7 : x\n" + rows14, "small 1 1 \"Q\"\n", "title.txt:1: the font has no small 'Q'"},
       {"glyph 7 : x\n" + rows14, "blocks 2 2\naa\n", "title.txt:1: \"blocks\" without \"end\""},
-      {"glyph 7 : x\n" + rows14, "piece a 9 1\nblocks 2 2\naa\n.b\nend\n", "title.txt:4: no piece colours for 'b'"},
+      {"glyph 7 : x\n" + rows14, "piece a 9 1\nblocks 2 2\naa\n.b\nend\n",
+       "title.txt:4: no piece colours for 'b'"},
       {"glyph 7 : x\n" + rows14, "sparkle 1 1\n", "title.txt:1: unknown command \"sparkle\""},
   };
   for (const Case& c : cases) {

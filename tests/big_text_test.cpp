@@ -15,10 +15,10 @@ TEST(BigGlyphs, TranslatesEachCharacter) {
   };
   const Case cases[] = {
       {"I DID IT!", Codes({176, 32, 32, 166, 167, 176, 166, 167, 32, 32, 176, 198, 199, 152})},
-      {"GAME PLAY.", Codes({172, 173, 160, 161, 183, 184, 168, 169, 32, 32, 189, 190, 181,
-                            182, 160, 161, 208, 209, 148})},
-      {"game play.", Codes({172, 173, 160, 161, 183, 184, 168, 169, 32, 32, 189, 190, 181,
-                            182, 160, 161, 208, 209, 148})},
+      {"GAME PLAY.", Codes({172, 173, 160, 161, 183, 184, 168, 169, 32, 32, 189, 190, 181, 182, 160,
+                            161, 208, 209, 148})},
+      {"game play.", Codes({172, 173, 160, 161, 183, 184, 168, 169, 32, 32, 189, 190, 181, 182, 160,
+                            161, 208, 209, 148})},
       {"AHJPQZ", Codes({160, 161, 174, 175, 177, 178, 189, 190, 192, 193, 210, 211})},
       {"09", Codes({128, 129, 146, 147})},
       {"|:,;`'-", Codes({32, 149, 150, 151, 155, 156, 157})},
@@ -40,8 +40,8 @@ TEST(BigNumber, GroupsDigitsInThrees) {
       {5, Codes({138, 139})},
       {1234, Codes({130, 131, 150, 132, 133, 134, 135, 136, 137})},
       {123456, Codes({130, 131, 132, 133, 134, 135, 150, 136, 137, 138, 139, 140, 141})},
-      {1234567, Codes({130, 131, 150, 132, 133, 134, 135, 136, 137, 150, 138, 139, 140,
-                       141, 142, 143})},
+      {1234567,
+       Codes({130, 131, 150, 132, 133, 134, 135, 136, 137, 150, 138, 139, 140, 141, 142, 143})},
   };
   for (const Case& c : cases) EXPECT_EQ(BigNumber(c.value), c.glyphs) << c.value;
   EXPECT_EQ(NumberText(0), "0");
@@ -52,9 +52,8 @@ TEST(BigNumber, LargeValuesKeepAllTheirDigits) {
   // The number text writes these in exponent form; the figure shows digits.
   EXPECT_EQ(NumberText(12345678), "12345678");
   EXPECT_EQ(NumberText(1e9f), "1000000000");
-  EXPECT_EQ(BigNumber(12345678),
-            Codes({130, 131, 132, 133, 150, 134, 135, 136, 137, 138, 139, 150, 140, 141,
-                   142, 143, 144, 145}));
+  EXPECT_EQ(BigNumber(12345678), Codes({130, 131, 132, 133, 150, 134, 135, 136, 137, 138, 139, 150,
+                                        140, 141, 142, 143, 144, 145}));
 }
 
 class BigTextTest : public testing::DisplayTest {};
@@ -83,8 +82,7 @@ TEST_F(BigTextTest, BoxedKeyIsFramedAndClearsItsCells) {
     EXPECT_EQ(Glyphs(page, 11, 19, 4), Codes({50, 51, 51, 52}));
     EXPECT_EQ(Glyph(page, 10, 23), '#');  // nothing right of the frame
     for (int row = 9; row <= 11; ++row)
-      for (int column = 19; column <= 22; ++column)
-        EXPECT_EQ(Colour(page, row, column), 14);
+      for (int column = 19; column <= 22; ++column) EXPECT_EQ(Colour(page, row, column), 14);
   }
   EXPECT_EQ(Glyph(0, 8, 19), 0);
   EXPECT_EQ(Glyph(0, 12, 19), 0);

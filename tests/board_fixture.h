@@ -39,9 +39,9 @@ inline void EmptyWell(Context& ctx) {
 class BoardTest : public ::testing::Test {
  protected:
   BoardTest()
-      : machine(std::make_unique<platform::Platform>(
-            platform::RunConfig{}, std::make_unique<RecordingDisplay>(pictures),
-            std::make_unique<RecordingSound>(music))),
+      : machine(std::make_unique<platform::Platform>(platform::RunConfig{},
+                                                     std::make_unique<RecordingDisplay>(pictures),
+                                                     std::make_unique<RecordingSound>(music))),
         ctx(*machine) {
     PrepareGame(ctx);
     EmptyWell(ctx);

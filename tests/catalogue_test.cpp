@@ -76,12 +76,10 @@ TEST(Catalogue, HeadersAndTables) {
 
 TEST(Catalogue, ClosingSides) {
   const Catalogue& c = Built();
-  auto close = [&](int code, int sides) {
-    return c.LinkFromSides[c.ClosedSides[code] | sides];
-  };
-  EXPECT_EQ(close(7, 1), 7);   // G is already closed at the bottom
-  EXPECT_EQ(close(6, 4), 2);   // F closed on top becomes B
-  EXPECT_EQ(close(16, 15), 1); // any block closed all round is A
+  auto close = [&](int code, int sides) { return c.LinkFromSides[c.ClosedSides[code] | sides]; };
+  EXPECT_EQ(close(7, 1), 7);    // G is already closed at the bottom
+  EXPECT_EQ(close(6, 4), 2);    // F closed on top becomes B
+  EXPECT_EQ(close(16, 15), 1);  // any block closed all round is A
   // The two tables are inverse to each other.
   for (int n = 1; n <= 16; ++n) EXPECT_EQ(c.LinkFromSides[c.ClosedSides[n]], n);
 }

@@ -74,14 +74,13 @@ TEST_P(BonusTest, ScoresTheEmptyRows) {
   EXPECT_EQ(ctx.CurrentPlayer, c.completing);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rounds, BonusTest,
-    ::testing::Values(BonusCase{3, 5, 1, false, 40 + 450, 0},
-                      BonusCase{1, 20, 1, false, 40 + 2100, 0},
-                      // Beyond 16 bits: 16 x 10 x 210 = 33600.
-                      BonusCase{16, 20, 1, false, 40 + 33600, 0},
-                      BonusCase{2, 3, 2, true, 120, 25 + 120},
-                      BonusCase{2, 3, 1, true, 40 + 120, 120}));
+INSTANTIATE_TEST_SUITE_P(Rounds, BonusTest,
+                         ::testing::Values(BonusCase{3, 5, 1, false, 40 + 450, 0},
+                                           BonusCase{1, 20, 1, false, 40 + 2100, 0},
+                                           // Beyond 16 bits: 16 x 10 x 210 = 33600.
+                                           BonusCase{16, 20, 1, false, 40 + 33600, 0},
+                                           BonusCase{2, 3, 2, true, 120, 25 + 120},
+                                           BonusCase{2, 3, 1, true, 40 + 120, 120}));
 
 TEST_F(CompletionTest, FigureCountsUpRowByRow) {
   ctx.RoundNumber = 3;

@@ -13,7 +13,7 @@ namespace zantil {
 namespace {
 
 constexpr int kSquare = 0;
-constexpr int kBar = 1;     // frame 0 lying flat, frame 1 standing
+constexpr int kBar = 1;  // frame 0 lying flat, frame 1 standing
 constexpr int kSingle = 21;
 
 class DemoTest : public testing::BoardTest {
@@ -68,15 +68,25 @@ TEST_F(DemoTest, RatingsCountContactsHolesAndCompletedRows) {
   const RateCase cases[] = {
       // The standing bar in the only gap of rows 17..20: side contacts
       // (halo 2, then 3), the floor (1, 4, 1) and four completed rows.
-      {"bar completes four rows", 17,
-       {"####.#####", "####.#####", "####.#####", "####.#####"}, kBar, 1, 16, 3,
+      {"bar completes four rows",
+       17,
+       {"####.#####", "####.#####", "####.#####", "####.#####"},
+       kBar,
+       1,
+       16,
+       3,
        2 * (2 * 425 / 8) + 2 * (3 * 432 / 8) + 2 * (3 * 437 / 8) + 2 * (3 * 440 / 8) +
            (441 / 8 + 4 * 441 / 8 + 441 / 8) + 8 * (425 + 432 + 437 + 440)},
       // The flat bar on row 19 over a one-cell hole at column 2.
-      {"one-cell hole", 20, {"#.##......"}, kBar, 0, 17, 0,
-       3 * (5 * 440 / 8) - 5 * 440 / 8},
+      {"one-cell hole", 20, {"#.##......"}, kBar, 0, 17, 0, 3 * (5 * 440 / 8) - 5 * 440 / 8},
       // Over a two-cell hole the cost is halved.
-      {"two-cell hole", 19, {"#.##......", "#.##......"}, kBar, 0, 16, 0,
+      {"two-cell hole",
+       19,
+       {"#.##......", "#.##......"},
+       kBar,
+       0,
+       16,
+       0,
        3 * (5 * 437 / 8) - (5 * 437 / 8) / 2},
   };
   for (const RateCase& rc : cases) {

@@ -18,8 +18,7 @@ namespace zantil::testing {
 // Collects every picture the platform presents.
 class RecordingDisplay final : public platform::Display {
  public:
-  explicit RecordingDisplay(std::vector<platform::Picture>& pictures)
-      : pictures_(pictures) {}
+  explicit RecordingDisplay(std::vector<platform::Picture>& pictures) : pictures_(pictures) {}
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override { return frame + 1; }
   void Present(const platform::Picture& picture) override { pictures_.push_back(picture); }
   void TakeInput(std::vector<platform::KeyString>&, bool&) override {}
@@ -32,9 +31,9 @@ class RecordingDisplay final : public platform::Display {
 class DisplayTest : public ::testing::Test {
  protected:
   explicit DisplayTest(platform::RunConfig config = {})
-      : machine(std::make_unique<platform::Platform>(
-            std::move(config), std::make_unique<RecordingDisplay>(pictures),
-            std::make_unique<platform::SilentSound>())),
+      : machine(std::make_unique<platform::Platform>(std::move(config),
+                                                     std::make_unique<RecordingDisplay>(pictures),
+                                                     std::make_unique<platform::SilentSound>())),
         ctx(*machine) {
     machine->SetTextMode();
   }
@@ -44,18 +43,14 @@ class DisplayTest : public ::testing::Test {
     return page * 4096 + (row - 1) * 160 + (column - 1) * 2;
   }
   int Glyph(int page, int row, int column) { return Memory()[Offset(page, row, column)]; }
-  int Colour(int page, int row, int column) {
-    return Memory()[Offset(page, row, column) + 1];
-  }
+  int Colour(int page, int row, int column) { return Memory()[Offset(page, row, column) + 1]; }
   // The glyphs of `count` cells from (row, column) of a page.
   std::string Glyphs(int page, int row, int column, int count) {
     std::string out;
     for (int i = 0; i < count; ++i) out.push_back(static_cast<char>(Glyph(page, row, column + i)));
     return out;
   }
-  std::vector<std::uint8_t> Snapshot() {
-    return {Memory(), Memory() + platform::kMemoryBytes};
-  }
+  std::vector<std::uint8_t> Snapshot() { return {Memory(), Memory() + platform::kMemoryBytes}; }
 
   std::vector<platform::Picture> pictures;
   std::unique_ptr<platform::Platform> machine;
@@ -63,8 +58,7 @@ class DisplayTest : public ::testing::Test {
 };
 
 // The glyphs of `count` cells from (row, column) of a picture.
-inline std::string PictureGlyphs(const platform::Picture& picture, int row, int column,
-                                 int count) {
+inline std::string PictureGlyphs(const platform::Picture& picture, int row, int column, int count) {
   std::string out;
   for (int i = 0; i < count; ++i)
     out.push_back(static_cast<char>(picture.cells[(row - 1) * 160 + (column + i - 1) * 2]));

@@ -119,8 +119,9 @@ TEST_F(DrawingTest, OnlyRowsFromMinusOneAreDrawn) {
   EXPECT_EQ(At(drawing, 1, 0, 5), Block(4, colour));   // D
   auto after = Snapshot();
   for (int row : {1, 2}) {
-    for (int b = 0; b < 4; ++b) after[Offset(drawing, row, BlueWellLeft + 10) + b] =
-        before[Offset(drawing, row, BlueWellLeft + 10) + b];
+    for (int b = 0; b < 4; ++b)
+      after[Offset(drawing, row, BlueWellLeft + 10) + b] =
+          before[Offset(drawing, row, BlueWellLeft + 10) + b];
   }
   EXPECT_EQ(after, before);
   // Locking there stores nothing above the Well.

@@ -108,10 +108,10 @@ struct SpawnCase {
 
 TEST_F(FallingTest, NewPiecesStartWithTheirLowestCellInRowZeroAndNoHigherThanRowMinusOne) {
   ctx.SkillLevel = 4;
-  for (const SpawnCase c : {SpawnCase{kBar, -2},  // one row, grid row 2
-                            SpawnCase{21, -2},    // the single cell
-                            SpawnCase{kSquare, -3},
-                            SpawnCase{13, -1}}) {  // three rows from grid row 1: cells in 0..2
+  for (const SpawnCase c :
+       {SpawnCase{kBar, -2},                           // one row, grid row 2
+        SpawnCase{21, -2},                             // the single cell
+        SpawnCase{kSquare, -3}, SpawnCase{13, -1}}) {  // three rows from grid row 1: cells in 0..2
     SeedFirstPiece(c.piece, 28);
     ctx.GameEnded = false;
     Play([&](int) {
@@ -217,8 +217,8 @@ TEST_F(FallingTest, AFastDropAcceleratesAndScoresByTheShareOfRowsDropped) {
   Play([&](int n) {
     auto& pp = ctx.players[1];
     if (n == 1) row = pp.Row;
-    if (n == 35) Key("K");  // after one step at normal speed
-    if (n == 45) Key("K");  // DROP while dropping changes nothing
+    if (n == 35) Key("K");           // after one step at normal speed
+    if (n == 45) Key("K");           // DROP while dropping changes nothing
     if (pp.Row < row) throw Stop{};  // the next piece
     if (pp.Row != row) {
       row = pp.Row;

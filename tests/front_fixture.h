@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "display_fixture.h"
 #include "display/big_text.h"
+#include "display_fixture.h"
 #include "play/catalogue.h"
 #include "shell/context.h"
 
@@ -41,8 +41,8 @@ class FrontTest : public ::testing::Test {
              std::make_unique<ToneRecorder>(tones));
     PrepareGame(*ctx);
     ctx->KeyBindings = {};
-    ctx->KeyBindings[1] = {std::string("\0K", 2), std::string("\0M", 2),
-                           std::string("\0P", 2), std::string("\0H", 2), " "};
+    ctx->KeyBindings[1] = {std::string("\0K", 2), std::string("\0M", 2), std::string("\0P", 2),
+                           std::string("\0H", 2), " "};
     ctx->KeyBindings[2] = {"4", "6", "2", "8", "0"};
   }
   void Type(std::initializer_list<std::string> keys) {
@@ -60,8 +60,7 @@ class FrontTest : public ::testing::Test {
   bool ShowsBig(std::string_view text, int row, int column) {
     const std::string glyphs = BigGlyphs(text);
     for (std::size_t i = 0; i < glyphs.size(); ++i)
-      if (Glyph(Shown(), row, column + static_cast<int>(i)) !=
-          static_cast<std::uint8_t>(glyphs[i]))
+      if (Glyph(Shown(), row, column + static_cast<int>(i)) != static_cast<std::uint8_t>(glyphs[i]))
         return false;
     return true;
   }

@@ -48,8 +48,7 @@ class GameTest : public ::testing::Test {
  protected:
   GameTest()
       : machine(std::make_unique<platform::Platform>(
-            platform::RunConfig{},
-            std::make_unique<FedKeysDisplay>(feed, pictures, recording),
+            platform::RunConfig{}, std::make_unique<FedKeysDisplay>(feed, pictures, recording),
             std::make_unique<RecordingSound>(music))),
         ctx(*machine) {
     PrepareGame(ctx);

@@ -104,9 +104,9 @@ TEST_F(HazardsTest, ARandomBlockFillsAGapButNeverCompletesARow) {
   EXPECT_EQ(ctx.well.WellPiece[WellHeight][first], play::RandomBlock);
   EXPECT_EQ(ctx.well.WellLink[WellHeight][first], 1);
   for (int page : {0, 1}) EXPECT_EQ(At(page, 1, WellHeight, first), Block(1, kGrey));
-  const std::vector<std::string> notes = {"MBMLT255L64", "N52", "N64", "N47", "N59", "N42",
-                                          "N54",         "N37", "N49", "N32", "N44", "N27",
-                                          "N39",         "N22", "N34"};
+  const std::vector<std::string> notes = {"MBMLT255L64", "N52", "N64", "N47", "N59",
+                                          "N42",         "N54", "N37", "N49", "N32",
+                                          "N44",         "N27", "N39", "N22", "N34"};
   EXPECT_EQ(music, notes);
   // The last gap of the row stays open.
   const auto before = ctx.well.WellPiece;

@@ -14,15 +14,19 @@ TEST(KeyScript, ItemsBecomeKeys) {
   const struct {
     const char* item;
     std::string key;
-  } cases[] = {{"a", "a"},           {"Z", "Z"},         {"/", "/"},
-               {"Space", " "},       {"Enter", "\r"},    {"Esc", "\x1b"},
-               {"Backspace", "\b"},  {"Tab", "\t"},      {"Up", Ext(72)},
-               {"Down", Ext(80)},    {"Left", Ext(75)},  {"Right", Ext(77)},
-               {"Home", Ext(71)},    {"End", Ext(79)},   {"PgUp", Ext(73)},
-               {"PgDn", Ext(81)},    {"Ins", Ext(82)},   {"Del", Ext(83)},
-               {"F1", Ext(59)},      {"F10", Ext(68)},   {"Ctrl+Q", "\x11"},
-               {"Ctrl+A", "\x01"},   {"Alt+Q", Ext(16)}, {"Alt+A", Ext(30)},
-               {"x:23", "#"},        {"x:00", std::string(1, '\0')},
+  } cases[] = {{"a", "a"},          {"Z", "Z"},
+               {"/", "/"},          {"Space", " "},
+               {"Enter", "\r"},     {"Esc", "\x1b"},
+               {"Backspace", "\b"}, {"Tab", "\t"},
+               {"Up", Ext(72)},     {"Down", Ext(80)},
+               {"Left", Ext(75)},   {"Right", Ext(77)},
+               {"Home", Ext(71)},   {"End", Ext(79)},
+               {"PgUp", Ext(73)},   {"PgDn", Ext(81)},
+               {"Ins", Ext(82)},    {"Del", Ext(83)},
+               {"F1", Ext(59)},     {"F10", Ext(68)},
+               {"Ctrl+Q", "\x11"},  {"Ctrl+A", "\x01"},
+               {"Alt+Q", Ext(16)},  {"Alt+A", Ext(30)},
+               {"x:23", "#"},       {"x:00", std::string(1, '\0')},
                {"e:59", Ext(59)}};
   for (const auto& c : cases) {
     KeyScript script;
@@ -42,9 +46,10 @@ TEST(KeyScript, ItemsBecomeKeys) {
 TEST(KeyScript, CommandsCommentsAndOrder) {
   KeyScript script;
   std::string error;
-  ASSERT_TRUE(ParseKeyScript("# a title\n\n10 a b   # two keys\n10 dump=x.bin shot=x.png\n"
-                             "  20 quit\n",
-                             script, &error))
+  ASSERT_TRUE(
+      ParseKeyScript("# a title\n\n10 a b   # two keys\n10 dump=x.bin shot=x.png\n"
+                     "  20 quit\n",
+                     script, &error))
       << error;
   ASSERT_EQ(script.lines.size(), 3u);
   EXPECT_EQ(script.lines[0].items.size(), 2u);
@@ -87,10 +92,10 @@ namespace {
 TEST(Options, ParseOptionsAndTheCommandLineNumber) {
   Options options;
   std::string error;
-  ASSERT_TRUE(ParseOptions({"--display=none", "--seed=7", "--date=12-18-2026", "--hz=60",
-                            "--frames=100", "--mute", "--scale=2", "--aspect=square", "1.5",
-                            "--not-an-option"},
-                           options, &error))
+  ASSERT_TRUE(
+      ParseOptions({"--display=none", "--seed=7", "--date=12-18-2026", "--hz=60", "--frames=100",
+                    "--mute", "--scale=2", "--aspect=square", "1.5", "--not-an-option"},
+                   options, &error))
       << error;
   EXPECT_EQ(options.display, Options::Display::None);
   EXPECT_EQ(options.run.seed, 7u);

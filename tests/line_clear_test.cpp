@@ -31,7 +31,8 @@ class LineClearTest : public testing::BoardTest {
             EXPECT_EQ(At(page, 1, r, c), Block(ctx.well.WellLink[r][c], PieceColour(p)))
                 << "page " << page << " cell " << r << "," << c;
           } else {
-            EXPECT_EQ(At(page, 1, r, c).leftColour, 0) << "page " << page << " cell " << r << "," << c;
+            EXPECT_EQ(At(page, 1, r, c).leftColour, 0)
+                << "page " << page << " cell " << r << "," << c;
           }
         }
   }

@@ -67,9 +67,8 @@ TEST_F(MainLoopTest, TheFirstKeyCountsAtOnceLaterOnesOnlyAfterFifteenFrames) {
   constexpr int title2 = menu1 + 1;
   constexpr int key2 = title2 + 20;
   constexpr int menu2 = key2 + 1 + 10 + 1;  // flip back, pause, the menu's key
-  Start("30 a\n100 b Space\n" + std::to_string(title2 + 6) + " c\n" +
-        std::to_string(title2 + 14) + " d\n" + std::to_string(key2) + " e\n" +
-        std::to_string(key2 + 5) + " q\n");
+  Start("30 a\n100 b Space\n" + std::to_string(title2 + 6) + " c\n" + std::to_string(title2 + 14) +
+        " d\n" + std::to_string(key2) + " e\n" + std::to_string(key2 + 5) + " q\n");
   ProgramMain(*ctx);
   EXPECT_EQ(machine->Frame(), static_cast<std::uint64_t>(menu2 + kBlink + kShutDown));
   EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY"),
@@ -94,8 +93,8 @@ TEST_F(MainLoopTest, TheDemonstrationPlaysAloneAndGoesStraightBackToTheMenu) {
   // TEAM from the key file; D and 1 wait for the menu.
   std::ofstream(folder / "ZANTIL.KEY", std::ios::binary)
       << std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 3       ";
-  constexpr int demoStart = kStartUpEnd + 2 * kDissolve + kMenuBuild + kMenuDraw + 1 +
-                            kBlink + 2 + 3 + 1 + 1 + kBlink;
+  constexpr int demoStart =
+      kStartUpEnd + 2 * kDissolve + kMenuBuild + kMenuDraw + 1 + kBlink + 2 + 3 + 1 + 1 + kBlink;
   // Keys now and then end the demonstration once its pieces fall; the
   // menu refuses the rest, and the last one quits.
   std::string script = "30 a\n100 b D 1\n";

@@ -41,7 +41,8 @@ TEST_F(MenuTest, ContinueIsOfferedOnlyAfterARealGameBeyondRoundOne) {
     ctx->LastSkill = c.reached == 0 ? 0 : 2;
     ctx->StartRound = 1;
     ctx->mainLoop.LastWasDemo = c.lastWasDemo;
-    while (!machine->PollKey().empty()) {}
+    while (!machine->PollKey().empty()) {
+    }
     Type({"c", "Q"});
     EXPECT_EQ(Run(), c.result);
     EXPECT_EQ(tones, c.refused ? kRefusal : std::vector<int>{});

@@ -68,8 +68,7 @@ TEST_F(PaintTest, WellWrappersFollowPlayerMaskAndCurrentPlayer) {
     int playerMask, currentPlayer;
     bool wellsBlue, wellsRed, playerBlue, playerRed;
   };
-  for (const Case& c : {Case{1, 1, true, false, true, false},
-                        Case{3, 1, true, true, true, false},
+  for (const Case& c : {Case{1, 1, true, false, true, false}, Case{3, 1, true, true, true, false},
                         Case{3, 2, true, true, false, true}}) {
     ClearPages(ctx, 3);
     ctx.PlayerMask = c.playerMask;

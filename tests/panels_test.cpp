@@ -27,7 +27,8 @@ class PanelsTest : public testing::BoardTest {
   std::string Cells(int row, int column, int count) {
     std::string out[2];
     for (int page : {0, 1})
-      for (int i = 0; i < count; ++i) out[page].push_back(static_cast<char>(Glyph(page, row, column + i)));
+      for (int i = 0; i < count; ++i)
+        out[page].push_back(static_cast<char>(Glyph(page, row, column + i)));
     EXPECT_EQ(out[0], out[1]) << "row " << row << " column " << column;
     return out[0];
   }
@@ -247,7 +248,8 @@ TEST_F(PanelsTest, BadgeSlidesInPulsesAndSlidesOut) {
   const auto one = machine->Frame();
   const Changes inOne = Watch(21, [&] { return machine->Frame() - one >= 19 + 20; });
   ASSERT_GE(inOne.size(), 5u);
-  EXPECT_EQ(inOne[0], (std::pair<int, std::vector<int>>{1, {76, kWhite, 219, kBlock, 219, kBlock}}));
+  EXPECT_EQ(inOne[0],
+            (std::pair<int, std::vector<int>>{1, {76, kWhite, 219, kBlock, 219, kBlock}}));
   EXPECT_EQ(inOne[2].second[4], 78);
   for (std::size_t i = 4; i < inOne.size(); ++i) {
     EXPECT_EQ(inOne[i].first - inOne[i - 1].first, 2);
@@ -259,7 +261,9 @@ TEST_F(PanelsTest, BadgeSlidesInPulsesAndSlidesOut) {
   EXPECT_EQ(Badge(21), (std::vector<int>{219, kBlock, 219, kBlock, 219, kBlock}));
   EXPECT_EQ(ctx.panels.indicator.Phase, 3);
   EXPECT_EQ(ctx.panels.IndicatorValue, 0);
-  EXPECT_TRUE(Watch(21, [] { return false; }, 50).empty());
+  EXPECT_TRUE(Watch(
+                  21, [] { return false; }, 50)
+                  .empty());
   // Nothing showing: returns at once, also with a value 1..5 left over.
   ctx.panels.IndicatorValue = 3;
   const auto idle = machine->Frame();

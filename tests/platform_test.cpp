@@ -42,7 +42,7 @@ TEST(KeyMap, HostKeysBecomeKeyStrings) {
       {{C::Escape}, "\x1b"},
       {{C::Backspace}, "\b"},
       {{C::Tab}, "\t"},
-      {{C::Letter, U'q', true, false}, "\x11"},              // Ctrl+Q is 17
+      {{C::Letter, U'q', true, false}, "\x11"},  // Ctrl+Q is 17
       {{C::Letter, U'a', true, false}, "\x01"},
       {{C::Letter, U'z', true, false}, "\x1a"},
       {{C::Letter, U'q', false, true}, std::string("\0\x10", 2)},  // Alt+Q is 0, 16
@@ -63,8 +63,8 @@ TEST(KeyMap, HostKeysBecomeKeyStrings) {
       {{C::Other}, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(MapHostKey(c.key), c.expected) << static_cast<int>(c.key.code) << " "
-                                             << static_cast<std::uint32_t>(c.key.ch);
+    EXPECT_EQ(MapHostKey(c.key), c.expected)
+        << static_cast<int>(c.key.code) << " " << static_cast<std::uint32_t>(c.key.ch);
   }
 }
 
@@ -72,11 +72,20 @@ TEST(NumberText, WritesAsTheRuntimeDid) {
   const struct {
     float value;
     const char* text;
-  } cases[] = {{0, " 0"},          {5, " 5"},           {-3, "-3"},
-               {1234, " 1234"},    {1234567, " 1234567"}, {9999999, " 9999999"},
-               {10000000, " 1E+07"}, {12345678, " 1.234568E+07"}, {1.5f, " 1.5"},
-               {0.5f, " .5"},      {-0.25f, "-.25"},    {100, " 100"},
-               {0.001f, " .001"},  {1e-9f, " 1E-09"}};
+  } cases[] = {{0, " 0"},
+               {5, " 5"},
+               {-3, "-3"},
+               {1234, " 1234"},
+               {1234567, " 1234567"},
+               {9999999, " 9999999"},
+               {10000000, " 1E+07"},
+               {12345678, " 1.234568E+07"},
+               {1.5f, " 1.5"},
+               {0.5f, " .5"},
+               {-0.25f, "-.25"},
+               {100, " 100"},
+               {0.001f, " .001"},
+               {1e-9f, " 1E-09"}};
   for (const auto& c : cases) EXPECT_EQ(NumberToText(c.value), c.text) << c.value;
 }
 
@@ -84,9 +93,8 @@ TEST(NumberText, ReadsTheNumberAtTheStart) {
   const struct {
     const char* text;
     float value;
-  } cases[] = {{"", 0},         {"2", 2},       {"   2", 2},      {"1.5x", 1.5f},
-               {"x1", 0},       {"-3", -3},     {".25", 0.25f},   {"1e2", 100},
-               {"1e", 1},       {"+7 8", 7},    {"-", 0},         {"0.5", 0.5f}};
+  } cases[] = {{"", 0},        {"2", 2},     {"   2", 2}, {"1.5x", 1.5f}, {"x1", 0}, {"-3", -3},
+               {".25", 0.25f}, {"1e2", 100}, {"1e", 1},   {"+7 8", 7},    {"-", 0},  {"0.5", 0.5f}};
   for (const auto& c : cases) EXPECT_FLOAT_EQ(TextToNumber(c.text), c.value) << c.text;
 }
 

@@ -112,9 +112,7 @@ TEST_F(RoundsTest, GlowPulsesOnlyInASoloGame) {
 int TitleFrames(const std::vector<platform::Picture>& pictures, const std::string& title) {
   int n = 0;
   for (const auto& picture : pictures)
-    if (testing::PictureGlyphs(picture, 10, 11, static_cast<int>(title.size())) ==
-        title)
-      ++n;
+    if (testing::PictureGlyphs(picture, 10, 11, static_cast<int>(title.size())) == title) ++n;
   return n;
 }
 
@@ -170,32 +168,61 @@ std::string Figure(int n) { return BigNumber(static_cast<float>(n)); }
 INSTANTIATE_TEST_SUITE_P(
     Rounds, IntroTest,
     ::testing::Values(
-        IntroCase{1, 1, {10, 11, Big("ROUND 1")}, 9,
-                  {{12, 10, Big("COMPLETE")}, {13, 11, Figure(5)}, {13, 15, Big("LINES")},
-                   {14, 10, Big("TO GO TO")}, {15, 8, Big("NEXT ROUND")}}},
-        IntroCase{4, 1, {7, 11, Big("ROUND 4")}, 12,
+        IntroCase{1,
+                  1,
+                  {10, 11, Big("ROUND 1")},
+                  9,
+                  {{12, 10, Big("COMPLETE")},
+                   {13, 11, Figure(5)},
+                   {13, 15, Big("LINES")},
+                   {14, 10, Big("TO GO TO")},
+                   {15, 8, Big("NEXT ROUND")}}},
+        IntroCase{4,
+                  1,
+                  {7, 11, Big("ROUND 4")},
+                  12,
                   {{9, 12, Big("TRY TO")}, {10, 9, Big("USE THESE")}, {11, 12, Big("BLOCKS")}}},
-        IntroCase{4, 4, {7, 11, Big("ROUND 4")}, 12,
-                  {{9, 10, Big("COMPLETE")}, {10, 10, Figure(15)}, {10, 16, Big("LINES")},
+        IntroCase{4,
+                  4,
+                  {7, 11, Big("ROUND 4")},
+                  12,
+                  {{9, 10, Big("COMPLETE")},
+                   {10, 10, Figure(15)},
+                   {10, 16, Big("LINES")},
                    {12, 8, Big("NEXT ROUND")}}},
-        IntroCase{5, 2, {8, 11, Big("ROUND 5")}, 13,
-                  {{10, 9, Big("DIFFICULTY")}, {11, 9, Big("INCREASING")},
-                   {13, 9, Big("GOOD LUCK")}}},
-        IntroCase{6, 1, {8, 11, Big("ROUND 6")}, 14,
+        IntroCase{
+            5,
+            2,
+            {8, 11, Big("ROUND 5")},
+            13,
+            {{10, 9, Big("DIFFICULTY")}, {11, 9, Big("INCREASING")}, {13, 9, Big("GOOD LUCK")}}},
+        IntroCase{6,
+                  1,
+                  {8, 11, Big("ROUND 6")},
+                  14,
                   {{10, 11, Big("NOW TRY")}, {11, 8, Big("THIS ROUND")}}},
-        IntroCase{7, 1, {10, 11, Big("ROUND 7")}, 15,
+        IntroCase{7,
+                  1,
+                  {10, 11, Big("ROUND 7")},
+                  15,
                   {{12, 9, Big("WATCH OUT")}, {13, 8, Big("FOR RANDOM")}, {14, 12, Big("BLOCKS")}}},
         IntroCase{8, 1, {10, 11, Big("ROUND 8")}, 9, {{12, 10, Big("COMPLETE")}}},
-        IntroCase{10, 1, {10, 10, Big("ROUND 10")}, 11,
+        IntroCase{10,
+                  1,
+                  {10, 10, Big("ROUND 10")},
+                  11,
                   {{12, 9, Big("BEWARE OF")}, {13, 9, Big("ADVANCING")}, {14, 13, Big("LINES")}}},
-        IntroCase{13, 1, {10, 10, Big("ROUND 13")}, 14,
+        IntroCase{13,
+                  1,
+                  {10, 10, Big("ROUND 13")},
+                  14,
                   {{12, 10, Big("COMPLETE")}, {13, 10, Figure(18)}, {13, 16, Big("LINES")}}}));
 
 TEST_F(RoundsTest, SideColumnsOfRoundFour) {
   for (int round : {4, 13}) {
     SetRound(round);
     SkipRound();
-    EXPECT_EQ(Blocks(12), (std::vector<std::string>{".........." , "7........7", "6........6",
+    EXPECT_EQ(Blocks(12), (std::vector<std::string>{"..........", "7........7", "6........6",
                                                     "5........5", "4........4", "3........3",
                                                     "2........2", "1........1", "0........0"}))
         << round;

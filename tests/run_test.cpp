@@ -37,8 +37,8 @@ class ProgramRun : public ::testing::Test {
   int Run(const std::string& options,
           const std::string& exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil") {
     const std::string command = std::string("cd '") + dir_.string() + "' && '" + exe +
-                                "' --display=none --assets=assets " +
-                                options + " >out.txt 2>err.txt";
+                                "' --display=none --assets=assets " + options +
+                                " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -104,8 +104,7 @@ TEST_F(ProgramRun, QuitFromTheMenuSavesBothFilesAndEndsCleanly) {
   fs::remove_all(dir_ / "assets");
   Script("keys.txt", "10 a\n20 b\n30 Q\n");
   ASSERT_EQ(Run("--seed=2 --date=01-02-2026 --keys=keys.txt"), 0) << File("err.txt");
-  EXPECT_EQ(File("ZANTIL.KEY"),
-            std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
+  EXPECT_EQ(File("ZANTIL.KEY"), std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
   EXPECT_EQ(File("ZANTIL.SCO").size(), 21u * 14);
   EXPECT_EQ(File("err.txt"), "");
 }

@@ -115,7 +115,7 @@ TEST_F(EnterInitialsTest, AScoreBelowBothTablesDoesNothing) {
   EXPECT_EQ(ctx->EntryRow[1][1], -1);
   EXPECT_EQ(machine->Frame(), 0u);  // no waiting, no texts
   EXPECT_TRUE(music.empty());
-  EXPECT_EQ(FileBytes(), "");       // created empty by the reading, never written
+  EXPECT_EQ(FileBytes(), "");  // created empty by the reading, never written
 }
 
 TEST_F(EnterInitialsTest, TypedInitialsAreFiledAndSaved) {
@@ -153,11 +153,11 @@ TEST_F(EnterInitialsTest, EditorKeys) {
     const char* keys;  // one key a frame from frame 40, then Enter
     const char* initials;
   } cases[] = {
-      {"", "a b c d", "ABD"},                          // the third place takes the rest
-      {"XYZ", "Left Backspace 1 ; Q", "QYZ"},          // nothing moves left of place 1
-      {"XYZ", "Right Right Right Right m", "XYM"},     // nor right of place 3
-      {"XYZ", "Right Right Backspace q", "XQZ"},       // Backspace moves, deletes nothing
-      {"", "Right e:30 x:00 Tab k", " K "},            // other keys are ignored
+      {"", "a b c d", "ABD"},                       // the third place takes the rest
+      {"XYZ", "Left Backspace 1 ; Q", "QYZ"},       // nothing moves left of place 1
+      {"XYZ", "Right Right Right Right m", "XYM"},  // nor right of place 3
+      {"XYZ", "Right Right Backspace q", "XQZ"},    // Backspace moves, deletes nothing
+      {"", "Right e:30 x:00 Tab k", " K "},         // other keys are ignored
   };
   for (const auto& c : cases) {
     std::string script;
@@ -197,9 +197,9 @@ TEST_F(EnterInitialsTest, TheCursorIsTheHighlightedPlace) {
     return std::make_pair(static_cast<int>(seen->cells[(row - 1) * 160 + (column - 1) * 2]),
                           static_cast<int>(seen->cells[(row - 1) * 160 + (column - 1) * 2 + 1]));
   };
-  EXPECT_EQ(cell(18, 61), std::make_pair(192, 15));          // Q, normal
+  EXPECT_EQ(cell(18, 61), std::make_pair(192, 15));           // Q, normal
   EXPECT_EQ(cell(18, 63), std::make_pair(162, 15 + 16 * 9));  // B, cursor
-  EXPECT_EQ(cell(18, 65), std::make_pair(164, 15));          // C, normal
+  EXPECT_EQ(cell(18, 65), std::make_pair(164, 15));           // C, normal
   EXPECT_EQ(cell(7, 59), std::make_pair(172, 15));            // "GREAT" in RED's well
   EXPECT_EQ(cell(10, 55).second, 11);                         // "TYPE YOUR"
   EXPECT_EQ(ctx->entry.LastInitials[2], "QBC");

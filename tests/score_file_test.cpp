@@ -72,8 +72,8 @@ TEST_F(ScoreFileTest, NoFileGivesTheDefaultsAndTheFirstWritingTheWholeFile) {
 TEST_F(ScoreFileTest, TablesRoundTripByteForByte) {
   LoadScoreTables(*ctx);
   Entry(0, 1) = {"A B", 123456};
-  Entry(0, 2) = {"x", 7};           // padded with spaces
-  Entry(1, 10) = {"LONGER", 5};     // cut to three bytes
+  Entry(0, 2) = {"x", 7};            // padded with spaces
+  Entry(1, 10) = {"LONGER", 5};      // cut to three bytes
   WriteFile(std::string(400, 'z'));  // a longer file ends up exactly 21 records
   SaveScoreTables(*ctx);
   const std::string bytes = FileBytes();
@@ -124,12 +124,12 @@ TEST_F(ScoreFileTest, AShortFileLeavesTheMissingEntriesAtTheirDefaults) {
 
 TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
   std::string file;
-  file += Record("OK ", 30000);                                        // 1 kept
-  file += Record("NAN", std::numeric_limits<float>::quiet_NaN());      // 2
-  file += Record("BIG", 3.0e38f);                                      // 3
-  file += Record("NEG", -5);                                           // 4
-  file += Record(std::string("A\nB"), 9999);                           // 5
-  file += Record("\x01\x02\x03", 100);                                 // 6
+  file += Record("OK ", 30000);                                    // 1 kept
+  file += Record("NAN", std::numeric_limits<float>::quiet_NaN());  // 2
+  file += Record("BIG", 3.0e38f);                                  // 3
+  file += Record("NEG", -5);                                       // 4
+  file += Record(std::string("A\nB"), 9999);                       // 5
+  file += Record("\x01\x02\x03", 100);                             // 6
   for (int i = 7; i <= 20; ++i) file += Record("FIN", 500);
   file += DateRecord(kToday);
   file += "extra";  // beyond the 21 records: ignored
@@ -206,7 +206,7 @@ TEST_F(ScoreFileTest, QualifiesAgainstEitherTablesLastEntry) {
   EXPECT_TRUE(Qualifies(*ctx, 100));
   EXPECT_FALSE(Qualifies(*ctx, 99));
   Entry(1, 10).score = 2000;
-  EXPECT_TRUE(Qualifies(*ctx, 1000));   // the all-time table's entry 10
+  EXPECT_TRUE(Qualifies(*ctx, 1000));  // the all-time table's entry 10
   EXPECT_FALSE(Qualifies(*ctx, 999));
 }
 

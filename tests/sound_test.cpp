@@ -19,10 +19,10 @@ namespace {
 
 constexpr double kHz = 70.086;  // frames per second of the headless display
 
-const char* const kPieceTunes[7] = {
-    "MBMLT255 L64O3CO5C L32O3G", "MBMLT255 L64O3DO5D L32O3A", "MBMLT255 L64O3EO5E L32O3B",
-    "MBMLT255 L64O3FO5F L32O4C", "MBMLT255 L64O3GO5G L32O4D", "MBMLT255 L64O3AO5A L32O4E",
-    "MBMLT255 L64O3BO5B L32O4F"};
+const char* const kPieceTunes[7] = {"MBMLT255 L64O3CO5C L32O3G", "MBMLT255 L64O3DO5D L32O3A",
+                                    "MBMLT255 L64O3EO5E L32O3B", "MBMLT255 L64O3FO5F L32O4C",
+                                    "MBMLT255 L64O3GO5G L32O4D", "MBMLT255 L64O3AO5A L32O4E",
+                                    "MBMLT255 L64O3BO5B L32O4F"};
 
 // Seconds of a note of length `length` at tempo `tempo`.
 double Len(int tempo, int length) { return 240.0 / (tempo * static_cast<double>(length)); }
@@ -67,21 +67,17 @@ std::vector<ParseCase> ParseCases() {
   cases.push_back({"RestsAndPause",
                    {"MBMLT255L64", "N0", "P32", "P64.."},
                    {Rest(s64), Rest(s32), Rest(s64 * 2.25)}});
-  cases.push_back({"DefaultsAreNormalLengthOctave4Tempo120",
-                   {"C"},
-                   {Note(49, 0.5 * 7 / 8), Rest(0.5 / 8)}});
-  cases.push_back({"StaccatoAndNoteNumbers",
-                   {"MST60L2N37"},
-                   {Note(37, 2.0 * 3 / 4), Rest(2.0 / 4)}});
+  cases.push_back(
+      {"DefaultsAreNormalLengthOctave4Tempo120", {"C"}, {Note(49, 0.5 * 7 / 8), Rest(0.5 / 8)}});
+  cases.push_back(
+      {"StaccatoAndNoteNumbers", {"MST60L2N37"}, {Note(37, 2.0 * 3 / 4), Rest(2.0 / 4)}});
   cases.push_back({"AccidentalsLengthsDotsLowerCase",
                    {"ml t120 o2 a#. b-8 c+16 b"},
                    {Note(35, 0.75), Note(35, 0.25), Note(26, 0.125), Note(36, 0.5)}});
-  cases.push_back({"SettingsCarryOver",
-                   {"MBMLT255L64O3", "C", "L32D"},
-                   {Note(37, s64), Note(39, s32)}});
-  cases.push_back({"RejectedStringChangesNothing",
-                   {"MLT255L64O3", "T60 L1 X", "C"},
-                   {Note(37, s64)}});
+  cases.push_back(
+      {"SettingsCarryOver", {"MBMLT255L64O3", "C", "L32D"}, {Note(37, s64), Note(39, s32)}});
+  cases.push_back(
+      {"RejectedStringChangesNothing", {"MLT255L64O3", "T60 L1 X", "C"}, {Note(37, s64)}});
   return cases;
 }
 
@@ -155,12 +151,15 @@ TEST(SpeakerSoundTest, RefusalBeepQueuesBehindATune) {
   sound.PlayMusic(kPieceTunes[0]);
   sound.Tone(1666, 1);
   sound.Tone(1333, 1);
-  sound.Tone(1000, 0);      // nothing
-  sound.Tone(20, 1);        // out of range
-  sound.PlayMusic("MBQ");   // rejected
+  sound.Tone(1000, 0);     // nothing
+  sound.Tone(20, 1);       // out of range
+  sound.PlayMusic("MBQ");  // rejected
   const double tick = 1 / 18.2065;
-  std::vector<SoundEvent> want = {Note(37, Len(255, 64)), Note(61, Len(255, 64)),
-                                  Note(44, Len(255, 32)), {1666, tick}, {1333, tick}};
+  std::vector<SoundEvent> want = {Note(37, Len(255, 64)),
+                                  Note(61, Len(255, 64)),
+                                  Note(44, Len(255, 32)),
+                                  {1666, tick},
+                                  {1333, tick}};
   EXPECT_EQ(sound.Drain(), want);
 }
 
@@ -173,8 +172,7 @@ TEST(SpeakerSoundTest, FullQueueDropsNewNotes) {
 
 // ---- the voice -----------------------------------------------------------
 
-std::vector<float> RenderVoice(const std::vector<SoundEvent>& events, double seconds,
-                               bool filter) {
+std::vector<float> RenderVoice(const std::vector<SoundEvent>& events, double seconds, bool filter) {
   NoteQueue queue;
   for (const SoundEvent& e : events) queue.Push(e);
   SquareVoice voice(kSpeakerSampleRate, filter);
@@ -319,8 +317,7 @@ std::vector<Segment> PitchSegments(const std::vector<float>& x) {
   while (k + 1 < rising.size()) {
     double period = rising[k + 1] - rising[k];
     std::size_t j = k + 1;
-    while (j + 1 < rising.size() &&
-           std::abs(rising[j + 1] - rising[j] - period) < 0.02 * period)
+    while (j + 1 < rising.size() && std::abs(rising[j + 1] - rising[j] - period) < 0.02 * period)
       ++j;
     if (j - k >= 3) {
       double hz = (j - k) / (rising[j] - rising[k]);
@@ -338,8 +335,8 @@ TEST(WavSoundTest, TuneAndRefusalBeepSoundAsQueued) {
   std::filesystem::remove(path);
 
   const double s64 = Len(255, 64), tick = 1 / 18.2065;
-  const std::vector<SoundEvent> want = {Note(37, s64), Note(61, s64), Note(44, 2 * s64),
-                                        {1666, tick}, {1333, tick}};
+  const std::vector<SoundEvent> want = {
+      Note(37, s64), Note(61, s64), Note(44, 2 * s64), {1666, tick}, {1333, tick}};
   // The sound begins at the frame's time (plus the voice's 16 samples) and
   // lasts as long as its notes together.
   const double begin = start / kHz + 16.0 / kSpeakerSampleRate;

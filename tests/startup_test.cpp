@@ -138,8 +138,7 @@ TEST_F(StartUpTest, StateWhenTheMainLoopBegins) {
     for (int column = 1; column <= 80; ++column) {
       const int at = (row - 1) * 160 + (column - 1) * 2;
       ASSERT_EQ(Page(0)[at], TitleGlyph(row, column));
-      const bool blank = row >= 10 && row <= 21 && column >= 11 &&
-                         column <= (row <= 11 ? 71 : 70);
+      const bool blank = row >= 10 && row <= 21 && column >= 11 && column <= (row <= 11 ? 71 : 70);
       for (int page : {1, 2}) {
         ASSERT_EQ(Page(page)[at], blank ? ' ' : TitleGlyph(row, column)) << row << "," << column;
         ASSERT_EQ(Page(page)[at + 1], blank ? 0 : TitleColour(row, column));

@@ -35,21 +35,21 @@ TEST(TerminalKeys, SequencesBecomePcKeys) {
       {"a", {"a"}},
       {"Q7 ", {"Q", "7", " "}},
       {"\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(72), Ext(80), Ext(77), Ext(75)}},
-      {"\x1bOA\x1bOD", {Ext(72), Ext(75)}},                       // application cursor
-      {"\x1b[1;5C", {Ext(77)}},                                    // with a modifier
+      {"\x1bOA\x1bOD", {Ext(72), Ext(75)}},  // application cursor
+      {"\x1b[1;5C", {Ext(77)}},              // with a modifier
       {"\x1b[H\x1b[F\x1b[1~\x1b[4~", {Ext(71), Ext(79), Ext(71), Ext(79)}},
       {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {Ext(73), Ext(81), Ext(82), Ext(83)}},
       {"\x1bOP\x1bOS\x1b[15~\x1b[21~", {Ext(59), Ext(62), Ext(63), Ext(68)}},
-      {"\x1b[11~\x1b[[B", {Ext(59), Ext(60)}},                     // vt220, Linux console
-      {"\x1b", {"\x1b"}},                                          // Esc alone
+      {"\x1b[11~\x1b[[B", {Ext(59), Ext(60)}},  // vt220, Linux console
+      {"\x1b", {"\x1b"}},                       // Esc alone
       {"\x1b\x1b[A", {"\x1b", Ext(72)}},
-      {"\x1bq\x1bX", {Ext(16), Ext(45)}},                          // Alt+Q, Alt+X
-      {"\x1bO", {Ext(24)}},                                        // Alt+O, nothing after
-      {"\x11\x01", {"\x11", "\x01"}},                              // Ctrl+Q, Ctrl+A
+      {"\x1bq\x1bX", {Ext(16), Ext(45)}},  // Alt+Q, Alt+X
+      {"\x1bO", {Ext(24)}},                // Alt+O, nothing after
+      {"\x11\x01", {"\x11", "\x01"}},      // Ctrl+Q, Ctrl+A
       {"\r\n\t\x7f\x08", {"\r", "\r", "\t", "\b", "\b"}},
-      {"\xc3\xa9", {"\xe9"}},                                      // UTF-8 e acute
-      {"\xe2\x82\xac", {}},                                        // euro: no PC key
-      {"\x1b[24~\x1b[Z\x1b[", {}},                                 // F12, Shift+Tab, cut off
+      {"\xc3\xa9", {"\xe9"}},       // UTF-8 e acute
+      {"\xe2\x82\xac", {}},         // euro: no PC key
+      {"\x1b[24~\x1b[Z\x1b[", {}},  // F12, Shift+Tab, cut off
   };
   for (const auto& c : cases) {
     const DecodedKeys decoded = DecodeTerminalKeys(c.bytes);
@@ -166,7 +166,6 @@ TEST(TerminalPainter, TooSmallTerminalGetsAMessage) {
 // Runs the program on the terminal display in a pseudo-terminal.
 class TerminalRun : public ::testing::Test {
  protected:
-
   // Starts the program; `signal` (if not 0) is sent once the picture shows.
   // Returns the exit status; output_ and the terminal's modes afterwards.
   int Run(const std::string& frames, int signal) {

@@ -129,8 +129,9 @@ Font ReadFont(const std::string& path) {
       if (i >= lines.size()) Fail(path, rowNo, "glyph block ends early (14 rows needed)");
       std::string row = Trim(lines[i]);
       if (row.size() != width)
-        Fail(path, rowNo, "row must be " + std::to_string(width) + " dots wide, found " +
-                              std::to_string(row.size()));
+        Fail(path, rowNo,
+             "row must be " + std::to_string(width) + " dots wide, found " +
+                 std::to_string(row.size()));
       for (size_t x = 0; x < width; ++x) {
         char ch = row[x];
         if (ch != '#' && ch != '.') Fail(path, rowNo, std::string("unexpected dot '") + ch + "'");
@@ -281,8 +282,10 @@ class TitlePage {
       if (code < 0 || code > 255) Error("glyph code out of range");
       for (int r = 0; r < rows; ++r)
         for (int c = 0; c < cols; ++c) {
-          if (verb == "fill") Put(row + r, col + c, code, Attr());
-          else Recolour(row + r, col + c, Attr());
+          if (verb == "fill")
+            Put(row + r, col + c, code, Attr());
+          else
+            Recolour(row + r, col + c, Attr());
         }
     } else if (verb == "big" || verb == "small") {
       int row = Number(in, "row"), col = Number(in, "column");
@@ -354,8 +357,8 @@ class TitlePage {
         if (p == '.') continue;
         auto colour = pieces_.find(p);
         if (colour == pieces_.end()) Error(std::string("no piece colours for '") + p + "'");
-        int link = LinkCodeFor(at(r - 1, c) == p, at(r + 1, c) == p, at(r, c - 1) == p,
-                               at(r, c + 1) == p);
+        int link =
+            LinkCodeFor(at(r - 1, c) == p, at(r + 1, c) == p, at(r, c - 1) == p, at(r, c + 1) == p);
         Put(row + r, col + 2 * c, 222 + 2 * link, colour->second);
         Put(row + r, col + 2 * c + 1, 223 + 2 * link, colour->second);
       }

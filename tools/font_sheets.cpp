@@ -27,15 +27,24 @@ std::string Small(const std::string& text) {
   std::string out;
   for (char ch : text) {
     int code = 32;
-    if (ch >= 'A' && ch <= 'Q') code = 79 + (ch - 'A');
-    else if (ch >= 'R' && ch <= 'Z') code = 119 + (ch - 'R');
-    else if (ch >= '0' && ch <= '2') code = 53 + (ch - '0');
-    else if (ch >= '3' && ch <= '8') code = 58 + (ch - '3');
-    else if (ch == '9') code = 214;
-    else if (ch == '.') code = 215;
-    else if (ch == '-') code = 217;
-    else if (ch == ',') code = 218;
-    else if (ch == ':') code = 220;
+    if (ch >= 'A' && ch <= 'Q')
+      code = 79 + (ch - 'A');
+    else if (ch >= 'R' && ch <= 'Z')
+      code = 119 + (ch - 'R');
+    else if (ch >= '0' && ch <= '2')
+      code = 53 + (ch - '0');
+    else if (ch >= '3' && ch <= '8')
+      code = 58 + (ch - '3');
+    else if (ch == '9')
+      code = 214;
+    else if (ch == '.')
+      code = 215;
+    else if (ch == '-')
+      code = 217;
+    else if (ch == ',')
+      code = 218;
+    else if (ch == ':')
+      code = 220;
     out.push_back(static_cast<char>(code));
   }
   return out;
@@ -52,12 +61,12 @@ void PaintContactSheet(Context& ctx) {
   }
   PaintText(ctx, Small("ZANTIL FONT: CODES 0 TO 255, EACH GLYPH ON A BLUE CELL"), 14, 0, 19, 2,
             kShown);
-  PaintText(ctx, Small("1-46 LOGO  47-57 KEY FRAME  64-110 LINES-LEFT FIGURES  111-118 ARROWS"),
-            11, 0, 21, 2, kShown);
-  PaintText(ctx, Small("128-213 BIG DIGITS, SIGNS AND LETTERS  216 CURSOR  219 BLOCK"), 11, 0,
-            22, 2, kShown);
-  PaintText(ctx, Small("224-255 JOINED BLOCKS A-P  OTHER FREE CODES: SMALL LETTERS AND DIGITS"),
-            11, 0, 23, 2, kShown);
+  PaintText(ctx, Small("1-46 LOGO  47-57 KEY FRAME  64-110 LINES-LEFT FIGURES  111-118 ARROWS"), 11,
+            0, 21, 2, kShown);
+  PaintText(ctx, Small("128-213 BIG DIGITS, SIGNS AND LETTERS  216 CURSOR  219 BLOCK"), 11, 0, 22,
+            2, kShown);
+  PaintText(ctx, Small("224-255 JOINED BLOCKS A-P  OTHER FREE CODES: SMALL LETTERS AND DIGITS"), 11,
+            0, 23, 2, kShown);
 }
 
 void PaintWords(Context& ctx) {

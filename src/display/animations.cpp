@@ -16,25 +16,44 @@ int PopupColour(const Context& ctx, const game::ScorePopup& popup) {
   const int c = popup.Countdown;
   if (popup.Style < 0) {
     switch (c) {
-      case 60: return 12;
-      case 58: return 6;
-      case 56: return 14;
-      case 54: return 15;
-      case 6: return 14;
-      case 4: return 6;
-      case 2: return 12;
-      case 0: return 7;
-      default: return -1;
+      case 60:
+        return 12;
+      case 58:
+        return 6;
+      case 56:
+        return 14;
+      case 54:
+        return 15;
+      case 6:
+        return 14;
+      case 4:
+        return 6;
+      case 2:
+        return 12;
+      case 0:
+        return 7;
+      default:
+        return -1;
     }
   }
   const auto& piece = ctx.catalogue.PieceCatalogue[popup.Style % play::PieceCount];
   int colour = -1;
   switch (c) {
-    case 60: case 4: colour = piece.foreground; break;
-    case 56: case 8: colour = piece.background; break;
-    case 52: colour = 0; break;
-    case 0: return 7;
-    default: return -1;
+    case 60:
+    case 4:
+      colour = piece.foreground;
+      break;
+    case 56:
+    case 8:
+      colour = piece.background;
+      break;
+    case 52:
+      colour = 0;
+      break;
+    case 0:
+      return 7;
+    default:
+      return -1;
   }
   // Light colours would not stand out on the grey.
   if (colour == 10) return 2;
@@ -50,20 +69,30 @@ void PaintBadge(Context& ctx, const game::LinesLeftIndicator& badge, int k, int 
   const std::string fill(static_cast<std::size_t>(blocks), kBlock);
   const std::string* rows[2] = {&badge.TopGlyphs, &badge.BottomGlyphs};
   for (int r = 0; r < 2; ++r) {
-    PaintText(ctx, rows[r]->substr(0, static_cast<std::size_t>(glyphs)), 15, 0,
-              badge.Row + r, k, 3);
+    PaintText(ctx, rows[r]->substr(0, static_cast<std::size_t>(glyphs)), 15, 0, badge.Row + r, k,
+              3);
     PaintText(ctx, fill, 15, 7, badge.Row + r, k + glyphs, 3);
   }
 }
 
 int PulseColour(int cycle) {
   switch (cycle) {
-    case 0: return 0;
-    case 1: case 19: return 4;
-    case 2: case 18: return 12;
-    case 3: case 17: return 6;
-    case 4: case 16: return 14;
-    default: return 15;
+    case 0:
+      return 0;
+    case 1:
+    case 19:
+      return 4;
+    case 2:
+    case 18:
+      return 12;
+    case 3:
+    case 17:
+      return 6;
+    case 4:
+    case 16:
+      return 14;
+    default:
+      return 15;
   }
 }
 
@@ -114,8 +143,7 @@ void StepLinesLeftIndicator(Context& ctx) {
         badge.Cycle = (badge.Cycle + 1) % 20;
         const int n = 8 - badge.Cycle;
         if (n >= 1 && n <= 3) {
-          for (int w = 0; w < wells; ++w)
-            PaintBadge(ctx, badge, columns[w], n - 1, 4 - n);
+          for (int w = 0; w < wells; ++w) PaintBadge(ctx, badge, columns[w], n - 1, 4 - n);
         } else {
           badge.Phase = 3;
         }

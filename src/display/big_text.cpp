@@ -43,48 +43,86 @@ std::string BigGlyphs(std::string_view text) {
       Append(out, 128 + 2 * d, 129 + 2 * d);
     } else {
       switch (c) {
-        case ' ': Append(out, 32, 32); break;
-        case '|': Append(out, 32); break;  // a half-width space
-        case '.': Append(out, 148); break;
-        case ':': Append(out, 149); break;
-        case ',': Append(out, 150); break;
-        case ';': Append(out, 151); break;
-        case '!': Append(out, 152); break;
-        case '?': Append(out, 153, 154); break;
-        case '`': Append(out, 155); break;
-        case '\'': Append(out, 156); break;
-        case '-': Append(out, 157); break;
-        case '/': Append(out, 158, 159); break;
-        case '(': Append(out, 212); break;
-        case ')': Append(out, 213); break;
-        case 24: Append(out, 115, 116); break;  // arrow up
-        case 25: Append(out, 117, 118); break;  // arrow down
-        case 26: Append(out, 111, 112); break;  // arrow right
-        case 27: Append(out, 113, 114); break;  // arrow left
-        default: Append(out, 224, 225); break;  // a block
+        case ' ':
+          Append(out, 32, 32);
+          break;
+        case '|':
+          Append(out, 32);
+          break;  // a half-width space
+        case '.':
+          Append(out, 148);
+          break;
+        case ':':
+          Append(out, 149);
+          break;
+        case ',':
+          Append(out, 150);
+          break;
+        case ';':
+          Append(out, 151);
+          break;
+        case '!':
+          Append(out, 152);
+          break;
+        case '?':
+          Append(out, 153, 154);
+          break;
+        case '`':
+          Append(out, 155);
+          break;
+        case '\'':
+          Append(out, 156);
+          break;
+        case '-':
+          Append(out, 157);
+          break;
+        case '/':
+          Append(out, 158, 159);
+          break;
+        case '(':
+          Append(out, 212);
+          break;
+        case ')':
+          Append(out, 213);
+          break;
+        case 24:
+          Append(out, 115, 116);
+          break;  // arrow up
+        case 25:
+          Append(out, 117, 118);
+          break;  // arrow down
+        case 26:
+          Append(out, 111, 112);
+          break;  // arrow right
+        case 27:
+          Append(out, 113, 114);
+          break;  // arrow left
+        default:
+          Append(out, 224, 225);
+          break;  // a block
       }
     }
   }
   return out;
 }
 
-void PaintBigText(Context& ctx, std::string_view text, int foreground, int background,
-                  int row, int column, int mask) {
+void PaintBigText(Context& ctx, std::string_view text, int foreground, int background, int row,
+                  int column, int mask) {
   PaintText(ctx, BigGlyphs(text), foreground, background, row, column, mask);
 }
 
-void PaintBigTextInWells(Context& ctx, std::string_view text, int foreground,
-                         int background, int row, int column, int mask) {
+void PaintBigTextInWells(Context& ctx, std::string_view text, int foreground, int background,
+                         int row, int column, int mask) {
   PaintTextInWells(ctx, BigGlyphs(text), foreground, background, row, column, mask);
 }
 
-void PaintBigTextInPlayerWell(Context& ctx, std::string_view text, int foreground,
-                              int background, int row, int column, int mask) {
+void PaintBigTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
+                              int row, int column, int mask) {
   PaintTextInPlayerWell(ctx, BigGlyphs(text), foreground, background, row, column, mask);
 }
 
-void PaintBoxedBigText(Context& ctx, std::string_view text, int foreground, int row,
-                       int column, int mask) {
+void PaintBoxedBigText(Context& ctx, std::string_view text, int foreground, int row, int column,
+                       int mask) {
   const int n = static_cast<int>(text.size());
   std::string top, bottom;
   Append(top, 47);
@@ -94,13 +132,11 @@ void PaintBoxedBigText(Context& ctx, std::string_view text, int foreground, int 
   bottom.append(2 * n, static_cast<char>(51));
   Append(bottom, 52);
   PaintText(ctx, top, foreground, 0, row - 1, column - 1, mask);
-  PaintText(ctx, std::string(1, static_cast<char>(56)), foreground, 0, row, column - 1,
-            mask);
+  PaintText(ctx, std::string(1, static_cast<char>(56)), foreground, 0, row, column - 1, mask);
   // Two blank cells first, so a one-glyph character leaves nothing behind.
   PaintBigText(ctx, " ", foreground, 0, row, column, mask);
   PaintBigText(ctx, text, foreground, 0, row, column, mask);
-  PaintText(ctx, std::string(1, static_cast<char>(57)), foreground, 0, row,
-            column + 2 * n, mask);
+  PaintText(ctx, std::string(1, static_cast<char>(57)), foreground, 0, row, column + 2 * n, mask);
   PaintText(ctx, bottom, foreground, 0, row + 1, column - 1, mask);
 }
 

@@ -12,8 +12,7 @@ namespace {
 
 // Palette register 8 through one pulse: black, dim red, red, bright red,
 // pink, pink, bright red, red, dim red.
-constexpr std::array<int, 9> kGlowTable = {0x00, 0x20, 0x04, 0x24, 0x3C,
-                                           0x3C, 0x24, 0x04, 0x20};
+constexpr std::array<int, 9> kGlowTable = {0x00, 0x20, 0x04, 0x24, 0x3C, 0x3C, 0x24, 0x04, 0x20};
 constexpr int kGlowRegister = 8;
 constexpr int kFramesPerGlowStep = 3;
 

@@ -29,8 +29,8 @@ int Colour(int foreground, int background) { return foreground + 16 * background
 
 // Writes text (or, with text empty, `count` colour bytes) from a cell,
 // stepping `step` bytes per cell.
-void Paint(Context& ctx, std::string_view text, int count, bool withCharacters,
-           int foreground, int background, int row, int column, int mask, int step) {
+void Paint(Context& ctx, std::string_view text, int count, bool withCharacters, int foreground,
+           int background, int row, int column, int mask, int step) {
   const auto colour = static_cast<std::uint8_t>(Colour(foreground, background));
   ForEachPage(ctx, mask, [&](int page) {
     int address = page * kPageBytes + CellOffset(row, column);
@@ -43,25 +43,25 @@ void Paint(Context& ctx, std::string_view text, int count, bool withCharacters,
 
 }  // namespace
 
-void PaintText(Context& ctx, std::string_view text, int foreground, int background,
-               int row, int column, int mask) {
-  Paint(ctx, text, static_cast<int>(text.size()), true, foreground, background, row,
-        column, mask, 2);
+void PaintText(Context& ctx, std::string_view text, int foreground, int background, int row,
+               int column, int mask) {
+  Paint(ctx, text, static_cast<int>(text.size()), true, foreground, background, row, column, mask,
+        2);
 }
 
-void PaintColourRun(Context& ctx, int count, int foreground, int background, int row,
-                    int column, int mask) {
+void PaintColourRun(Context& ctx, int count, int foreground, int background, int row, int column,
+                    int mask) {
   Paint(ctx, {}, count, false, foreground, background, row, column, mask, 2);
 }
 
-void PaintTextDown(Context& ctx, std::string_view text, int foreground, int background,
-                   int row, int column, int mask) {
-  Paint(ctx, text, static_cast<int>(text.size()), true, foreground, background, row,
-        column, mask, 160);
+void PaintTextDown(Context& ctx, std::string_view text, int foreground, int background, int row,
+                   int column, int mask) {
+  Paint(ctx, text, static_cast<int>(text.size()), true, foreground, background, row, column, mask,
+        160);
 }
 
-void PaintColourRunDown(Context& ctx, int count, int foreground, int background,
-                        int row, int column, int mask) {
+void PaintColourRunDown(Context& ctx, int count, int foreground, int background, int row,
+                        int column, int mask) {
   Paint(ctx, {}, count, false, foreground, background, row, column, mask, 160);
 }
 
@@ -69,22 +69,21 @@ void PaintColourRunDown(Context& ctx, int count, int foreground, int background,
 static void PaintTextInWellMask(Context& ctx, int wells, std::string_view text, int foreground,
                                 int background, int row, int column, int mask) {
   if (wells & 1) PaintText(ctx, text, foreground, background, row, column, mask);
-  if (wells & 2)
-    PaintText(ctx, text, foreground, background, row, column + WellDistance, mask);
+  if (wells & 2) PaintText(ctx, text, foreground, background, row, column + WellDistance, mask);
 }
 
-void PaintTextInWells(Context& ctx, std::string_view text, int foreground,
-                      int background, int row, int column, int mask) {
+void PaintTextInWells(Context& ctx, std::string_view text, int foreground, int background, int row,
+                      int column, int mask) {
   PaintTextInWellMask(ctx, ctx.PlayerMask, text, foreground, background, row, column, mask);
 }
 
-void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground,
-                           int background, int row, int column, int mask) {
+void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
+                           int row, int column, int mask) {
   PaintTextInWellMask(ctx, ctx.CurrentPlayer, text, foreground, background, row, column, mask);
 }
 
-void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background,
-                                int row, int column, int mask) {
+void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background, int row,
+                                int column, int mask) {
   const int wells = ctx.CurrentPlayer;
   if (wells & 1) PaintColourRun(ctx, count, foreground, background, row, column, mask);
   if (wells & 2)
@@ -97,11 +96,9 @@ void CopyCells(Context& ctx, int count, int source, int destination) {
   for (int i = 0; i < 2 * count; ++i) Byte(ctx, destination + i) = Byte(ctx, source + i);
 }
 
-void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn,
-                  int sourceSelector, int destinationRow, int destinationColumn,
-                  int destinationMask) {
-  const int sourcePage =
-      (sourceSelector & 1) ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
+void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn, int sourceSelector,
+                  int destinationRow, int destinationColumn, int destinationMask) {
+  const int sourcePage = (sourceSelector & 1) ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
   const int source = sourcePage * kPageBytes + CellOffset(sourceRow, sourceColumn);
   ForEachPage(ctx, destinationMask, [&](int page) {
     CopyCells(ctx, count, source,

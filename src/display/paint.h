@@ -9,30 +9,29 @@
 namespace zantil {
 struct Context;
 
-void PaintText(Context& ctx, std::string_view text, int foreground, int background,
-               int row, int column, int mask);
-void PaintColourRun(Context& ctx, int count, int foreground, int background, int row,
-                    int column, int mask);
-void PaintTextDown(Context& ctx, std::string_view text, int foreground, int background,
-                   int row, int column, int mask);
-void PaintColourRunDown(Context& ctx, int count, int foreground, int background,
-                        int row, int column, int mask);
+void PaintText(Context& ctx, std::string_view text, int foreground, int background, int row,
+               int column, int mask);
+void PaintColourRun(Context& ctx, int count, int foreground, int background, int row, int column,
+                    int mask);
+void PaintTextDown(Context& ctx, std::string_view text, int foreground, int background, int row,
+                   int column, int mask);
+void PaintColourRunDown(Context& ctx, int count, int foreground, int background, int row,
+                        int column, int mask);
 
 // Well wrappers: BLUE-well coordinates; the RED well is 46 columns right.
-void PaintTextInWells(Context& ctx, std::string_view text, int foreground,
-                      int background, int row, int column, int mask);
-void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground,
-                           int background, int row, int column, int mask);
-void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background,
-                                int row, int column, int mask);
+void PaintTextInWells(Context& ctx, std::string_view text, int foreground, int background, int row,
+                      int column, int mask);
+void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
+                           int row, int column, int mask);
+void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background, int row,
+                                int column, int mask);
 
 // Copies 2 * count bytes of text memory, one byte at a time upwards.
 void CopyCells(Context& ctx, int count, int source, int destination);
 // Copies a span of cells from the shown (selector bit 0 set) or drawing page
 // to the same-sized span of each page in the mask.
-void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn,
-                  int sourceSelector, int destinationRow, int destinationColumn,
-                  int destinationMask);
+void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn, int sourceSelector,
+                  int destinationRow, int destinationColumn, int destinationMask);
 // Blanks the 2000 displayed cells of each page in the mask.
 void ClearPages(Context& ctx, int mask);
 

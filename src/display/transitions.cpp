@@ -10,10 +10,10 @@
 namespace zantil {
 namespace {
 
-constexpr int kUnits = 1000;           // units of two cells
+constexpr int kUnits = 1000;  // units of two cells
 constexpr int kUnitsPerFrame = 16;
-constexpr int kWindow = 40;            // positions settled by one window
-constexpr int kWindowReach = 120;      // positions a window draws from
+constexpr int kWindow = 40;        // positions settled by one window
+constexpr int kWindowReach = 120;  // positions a window draws from
 constexpr char kCursor = static_cast<char>(216);
 constexpr char kBlock = static_cast<char>(219);
 

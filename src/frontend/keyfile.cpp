@@ -40,8 +40,7 @@ void LoadKeyFile(Context& ctx) {
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
   platform::RecordFile file;
   std::string error;
-  if (!file.Open(path, KeyRecordLength, &error))
-    Report(error + "; the default keys are used");
+  if (!file.Open(path, KeyRecordLength, &error)) Report(error + "; the default keys are used");
 
   bool defaultsNeeded = false;
   std::array<std::array<platform::KeyString, 5>, 3> keys{};

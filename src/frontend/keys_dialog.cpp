@@ -26,30 +26,34 @@ struct Line {
 };
 
 constexpr Line kQuestion[] = {
-    {"HERE ARE", 8, 10, 11},  {"THE KEYS", 9, 10, 11},   {"YOU ARE", 10, 11, 11},
-    {"CURRENTLY", 11, 9, 11}, {"USING IN", 12, 11, 11},  {"GAME PLAY.", 13, 9, 11},
-    {"WOULD YOU", 15, 9, 15}, {"LIKE TO", 16, 12, 15},   {"CHOOSE", 17, 12, 15},
+    {"HERE ARE", 8, 10, 11},   {"THE KEYS", 9, 10, 11},  {"YOU ARE", 10, 11, 11},
+    {"CURRENTLY", 11, 9, 11},  {"USING IN", 12, 11, 11}, {"GAME PLAY.", 13, 9, 11},
+    {"WOULD YOU", 15, 9, 15},  {"LIKE TO", 16, 12, 15},  {"CHOOSE", 17, 12, 15},
     {"DIFFERENT", 18, 10, 15}, {"KEYS?", 19, 13, 15},    {"(Y/N)", 20, 14, 15}};
 
 constexpr Line kPressNew[] = {
-    {"PLEASE", 10, 12, 11}, {"PRESS THE", 11, 9, 11}, {"NEW KEY", 12, 11, 11},
-    {"FOR", 13, 15, 11}};
+    {"PLEASE", 10, 12, 11}, {"PRESS THE", 11, 9, 11}, {"NEW KEY", 12, 11, 11}, {"FOR", 13, 15, 11}};
 
 void PaintLines(Context& ctx, const Line* lines, int count) {
   for (int i = 0; i < count; ++i)
-    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, 0, lines[i].row,
-                             lines[i].column, display::kDrawingPage);
+    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, 0, lines[i].row, lines[i].column,
+                             display::kDrawingPage);
 }
 
 // The cursor keys show as the big arrows; any other key as its bytes.
 std::string DisplayText(const KeyString& key) {
   if (key.size() == 2 && key[0] == '\0') {
     switch (static_cast<unsigned char>(key[1])) {
-      case 72: return std::string(1, 24);
-      case 75: return std::string(1, 27);
-      case 77: return std::string(1, 26);
-      case 80: return std::string(1, 25);
-      default: break;
+      case 72:
+        return std::string(1, 24);
+      case 75:
+        return std::string(1, 27);
+      case 77:
+        return std::string(1, 26);
+      case 80:
+        return std::string(1, 25);
+      default:
+        break;
     }
   }
   return key;
@@ -60,8 +64,7 @@ void PaintKeyLine(Context& ctx, int p, const Keys& keys, int k, int colour) {
   const int x = p == 1 ? RedWellLeft + 2 : BlueWellLeft + 2;
   const int row = 3 * k + 3;
   PaintBigText(ctx, kLabels[k - 1], colour, 0, row, x + 5, display::kDrawingPage);
-  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, row, x + 2,
-                    display::kDrawingPage);
+  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, row, x + 2, display::kDrawingPage);
 }
 
 KeyString NextKey(Context& ctx) {

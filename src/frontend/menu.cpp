@@ -51,11 +51,16 @@ int KeyRow(const Layout& layout, int side, int k) {
 // The right column's item k with the current settings.
 Item RightItem(const Context& ctx, int k) {
   switch (k) {
-    case 1: return {"D", "DEMO", 13, nullptr, 0};
-    case 2: return {"K", "KEYS", 9, nullptr, 0};
-    case 3: return {"G", ctx.PlayerMask == 1 ? "SOLO" : "TEAM", 10, "GAMES", 10};
-    case 4: return {"S", "SOUND", 14, ctx.SoundOn ? "ON" : "OFF", 14};
-    default: return {"Q", "(QUIT)", 12, nullptr, 0};
+    case 1:
+      return {"D", "DEMO", 13, nullptr, 0};
+    case 2:
+      return {"K", "KEYS", 9, nullptr, 0};
+    case 3:
+      return {"G", ctx.PlayerMask == 1 ? "SOLO" : "TEAM", 10, "GAMES", 10};
+    case 4:
+      return {"S", "SOUND", 14, ctx.SoundOn ? "ON" : "OFF", 14};
+    default:
+      return {"Q", "(QUIT)", 12, nullptr, 0};
   }
 }
 

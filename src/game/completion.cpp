@@ -87,8 +87,7 @@ void RoundCompletion(Context& ctx) {
       CopyCellSpan(ctx, kInterior, ScreenRow(1), left, kFromDrawing, ScreenRow(r), left, kDrawing);
       bonus[well] += ctx.RoundNumber * r * 10;
       const std::string figure = BigNumber(static_cast<float>(bonus[well]));
-      PaintText(ctx, figure, 15, 7, 24, left + kInterior - static_cast<int>(figure.size()),
-                kBoth);
+      PaintText(ctx, figure, 15, 7, 24, left + kInterior - static_cast<int>(figure.size()), kBoth);
     }
     FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
   }

@@ -11,7 +11,7 @@ struct ScorePopup {
   int Style = 0;      // -1 fixed colours, else a catalogue piece index
   std::string Text;   // the points as big-number glyphs
   int Row = 0;
-  int Column = 0;     // first cell, in BLUE-well columns
+  int Column = 0;  // first cell, in BLUE-well columns
   int Length = 0;
 };
 

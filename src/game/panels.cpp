@@ -30,8 +30,7 @@ void PaintPanelNumber(Context& ctx, int value, int row) {
 }  // namespace
 
 void ShowScorePanel(Context& ctx, int mask) {
-  if ((mask & 1) && ctx.RoundNumber == ctx.StartRound && ctx.Score[1] == 0 &&
-      ctx.Score[2] == 0) {
+  if ((mask & 1) && ctx.RoundNumber == ctx.StartRound && ctx.Score[1] == 0 && ctx.Score[2] == 0) {
     PaintBigText(ctx, "SCORE", kLabel, kGrey, 22, 41, kBoth);
     const std::string blanks(13, ' ');
     PaintText(ctx, blanks, kLabel, kGrey, 23, 38, kBoth);
@@ -40,8 +39,8 @@ void ShowScorePanel(Context& ctx, int mask) {
   for (int p = 1; p <= 2; ++p) {
     if (!(mask & p)) continue;
     const std::string text = BigNumber(ctx.Score[p]);
-    PaintText(ctx, text, p == 1 ? kBlue : kRed, kGrey, 22 + p,
-              51 - static_cast<int>(text.size()), kBoth);
+    PaintText(ctx, text, p == 1 ? kBlue : kRed, kGrey, 22 + p, 51 - static_cast<int>(text.size()),
+              kBoth);
   }
 }
 
@@ -53,8 +52,8 @@ void ShowLinesPanel(Context& ctx, int mask) {
   }
   for (int p = 1; p <= 2; ++p) {
     if (!(mask & p)) continue;
-    PaintText(ctx, BigNumber(static_cast<float>(ctx.LinesCleared[p])), p == 1 ? kBlue : kRed,
-              kGrey, 22 + p, 30, kBoth);
+    PaintText(ctx, BigNumber(static_cast<float>(ctx.LinesCleared[p])), p == 1 ? kBlue : kRed, kGrey,
+              22 + p, 30, kBoth);
   }
 }
 
@@ -83,8 +82,8 @@ void ShowLinesLeftPanel(Context& ctx) {
         badge.BottomGlyphs.push_back(static_cast<char>(96 + 3 * g + k));
       }
       badge.Row = (WellHeight / 5) * g + WellTop + 2;
-      badge.BlueColumn = BlueWellLeft - 3;                 // just outside the frame
-      badge.RedColumn = RedWellLeft + 2 * WellWidth + 4;   // likewise on the right
+      badge.BlueColumn = BlueWellLeft - 3;                // just outside the frame
+      badge.RedColumn = RedWellLeft + 2 * WellWidth + 4;  // likewise on the right
       badge.Phase = 0;
       badge.Divider = 5;
     } else {

@@ -48,9 +48,18 @@ int Goal(const Context& ctx) {
 
 void SetLandingPoints(Context& ctx) {
   switch (ctx.RoundNumber) {
-    case 1: ctx.LandingPointsPerRow = 1; ctx.LandingPointsBase = 1; break;
-    case 2: ctx.LandingPointsPerRow = 2; ctx.LandingPointsBase = 4; break;
-    case 3: ctx.LandingPointsPerRow = 4; ctx.LandingPointsBase = 8; break;
+    case 1:
+      ctx.LandingPointsPerRow = 1;
+      ctx.LandingPointsBase = 1;
+      break;
+    case 2:
+      ctx.LandingPointsPerRow = 2;
+      ctx.LandingPointsBase = 4;
+      break;
+    case 3:
+      ctx.LandingPointsPerRow = 4;
+      ctx.LandingPointsBase = 8;
+      break;
     default:
       ctx.LandingPointsPerRow = 2 * ctx.RoundNumber;
       ctx.LandingPointsBase = 4 * ctx.RoundNumber;
@@ -75,9 +84,9 @@ int PlaceBlocks(Context& ctx) {
       return 8;
     case 5:
     case 14: {
-      static constexpr int kSingles[11][3] = {
-          {16, 1, 0}, {20, 2, 1}, {17, 3, 2}, {19, 4, 3}, {16, 5, 4}, {18, 6, 5},
-          {20, 7, 6}, {17, 7, 7}, {17, 8, 0}, {19, 9, 1}, {16, 10, 2}};
+      static constexpr int kSingles[11][3] = {{16, 1, 0}, {20, 2, 1}, {17, 3, 2}, {19, 4, 3},
+                                              {16, 5, 4}, {18, 6, 5}, {20, 7, 6}, {17, 7, 7},
+                                              {17, 8, 0}, {19, 9, 1}, {16, 10, 2}};
       for (const auto& b : kSingles) PlaceBlock(ctx, b[0], b[1], b[2]);
       return 5;
     }
@@ -113,7 +122,8 @@ Intro IntroFor(const Context& ctx, int goal) {
     }
   }
   const int b = ctx.RoundNumber >= 4 && ctx.RoundNumber <= 6 ? 7 : 10;
-  return {b, 4,
+  return {b,
+          4,
           {{b + 2, 10, "COMPLETE"},
            {b + 3, goal >= 10 ? 16 : 15, "LINES"},
            {b + 4, 10, "TO GO TO"},

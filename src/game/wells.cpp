@@ -36,8 +36,8 @@ void ClearWells(Context& ctx, int mask) {
     for (int r = -1; r <= WellHeight; ++r) {
       for (int well = 1; well <= 2; ++well) {
         if (!(mask & well)) continue;
-        CopyCellSpan(ctx, kInterior, ScreenRow(1), kInteriorLeft[well], kFromDrawing,
-                     ScreenRow(r), kInteriorLeft[well], display::kDrawingPage);
+        CopyCellSpan(ctx, kInterior, ScreenRow(1), kInteriorLeft[well], kFromDrawing, ScreenRow(r),
+                     kInteriorLeft[well], display::kDrawingPage);
       }
     }
     FlipPages(ctx);

@@ -15,13 +15,13 @@ inline constexpr int kRows = 25;
 inline constexpr int kPageBytes = 4096;
 inline constexpr int kDisplayedBytes = kColumns * kRows * 2;  // 4000
 inline constexpr int kPages = 8;
-inline constexpr int kMemoryBytes = kPages * kPageBytes;     // 32 KiB
+inline constexpr int kMemoryBytes = kPages * kPageBytes;  // 32 KiB
 inline constexpr int kGlyphs = 256;
 inline constexpr int kScanLines = 14;
-inline constexpr int kFontBytes = kGlyphs * kScanLines;      // 3584
+inline constexpr int kFontBytes = kGlyphs * kScanLines;  // 3584
 inline constexpr int kCellWidth = 8;
-inline constexpr int kPictureWidth = kColumns * kCellWidth;   // 640
-inline constexpr int kPictureHeight = kRows * kScanLines;     // 350
+inline constexpr int kPictureWidth = kColumns * kCellWidth;  // 640
+inline constexpr int kPictureHeight = kRows * kScanLines;    // 350
 
 // 0xRRGGBB of a six-bit rgbRGB palette value: bits 0..2 blue, green, red at
 // 0xAA each, bits 3..5 their low-intensity partners at 0x55 each.
@@ -33,8 +33,8 @@ struct Picture {
   std::array<std::uint8_t, kDisplayedBytes> cells{};
   std::array<std::uint8_t, kFontBytes> font{};
   std::array<std::uint8_t, 16> palette{};
-  bool blink = true;        // mode control: colour bit 7 blinks the foreground
-  bool blinkPhaseOn = true; // the blinking foreground is visible this frame
+  bool blink = true;         // mode control: colour bit 7 blinks the foreground
+  bool blinkPhaseOn = true;  // the blinking foreground is visible this frame
   std::uint64_t frame = 0;
 };
 

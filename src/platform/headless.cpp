@@ -11,9 +11,8 @@ double HeadlessDisplay::SecondsSinceMidnight(std::uint64_t frame) {
 std::unique_ptr<Platform> MakeHeadlessPlatform(RunConfig config, double startSeconds,
                                                std::unique_ptr<SoundService> sound) {
   const double hz = config.hz;
-  return std::make_unique<Platform>(std::move(config),
-                                    std::make_unique<HeadlessDisplay>(hz, startSeconds),
-                                    std::move(sound));
+  return std::make_unique<Platform>(
+      std::move(config), std::make_unique<HeadlessDisplay>(hz, startSeconds), std::move(sound));
 }
 
 }  // namespace zantil::platform

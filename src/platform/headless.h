@@ -23,8 +23,7 @@ class HeadlessDisplay final : public Display {
 };
 
 // A platform on the headless display (tests build one per case).
-std::unique_ptr<Platform> MakeHeadlessPlatform(RunConfig config = {},
-                                               double startSeconds = 0,
+std::unique_ptr<Platform> MakeHeadlessPlatform(RunConfig config = {}, double startSeconds = 0,
                                                std::unique_ptr<SoundService> sound = nullptr);
 
 }  // namespace zantil::platform

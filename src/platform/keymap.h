@@ -8,11 +8,32 @@
 namespace zantil::platform {
 
 enum class HostKeyCode {
-  Text,  // a typed character, case and shift already applied (HostKey::ch)
+  Text,    // a typed character, case and shift already applied (HostKey::ch)
   Letter,  // a letter key pressed with Ctrl or Alt (HostKey::ch is 'a'..'z')
-  Enter, Escape, Backspace, Tab,
-  Up, Down, Left, Right, Home, End, PageUp, PageDown, Insert, Delete,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10,
+  Enter,
+  Escape,
+  Backspace,
+  Tab,
+  Up,
+  Down,
+  Left,
+  Right,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Insert,
+  Delete,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
   Keypad,  // a keypad digit (HostKey::ch is '0'..'9')
   Other,
 };

@@ -22,14 +22,12 @@ using namespace std::string_view_literals;
 
 // Keys with names, in the order KeyItemText prefers them.
 constexpr std::array<NamedKey, 25> kNamedKeys = {{
-    {"Space", " "sv},         {"Enter", "\r"sv},        {"Esc", "\x1b"sv},
-    {"Backspace", "\b"sv},    {"Tab", "\t"sv},          {"Up", "\0\x48"sv},
-    {"Down", "\0\x50"sv},     {"Left", "\0\x4b"sv},     {"Right", "\0\x4d"sv},
-    {"Home", "\0\x47"sv},     {"End", "\0\x4f"sv},      {"PgUp", "\0\x49"sv},
-    {"PgDn", "\0\x51"sv},     {"Ins", "\0\x52"sv},      {"Del", "\0\x53"sv},
-    {"F1", "\0\x3b"sv},       {"F2", "\0\x3c"sv},       {"F3", "\0\x3d"sv},
-    {"F4", "\0\x3e"sv},       {"F5", "\0\x3f"sv},       {"F6", "\0\x40"sv},
-    {"F7", "\0\x41"sv},       {"F8", "\0\x42"sv},       {"F9", "\0\x43"sv},
+    {"Space", " "sv},      {"Enter", "\r"sv},    {"Esc", "\x1b"sv},    {"Backspace", "\b"sv},
+    {"Tab", "\t"sv},       {"Up", "\0\x48"sv},   {"Down", "\0\x50"sv}, {"Left", "\0\x4b"sv},
+    {"Right", "\0\x4d"sv}, {"Home", "\0\x47"sv}, {"End", "\0\x4f"sv},  {"PgUp", "\0\x49"sv},
+    {"PgDn", "\0\x51"sv},  {"Ins", "\0\x52"sv},  {"Del", "\0\x53"sv},  {"F1", "\0\x3b"sv},
+    {"F2", "\0\x3c"sv},    {"F3", "\0\x3d"sv},   {"F4", "\0\x3e"sv},   {"F5", "\0\x3f"sv},
+    {"F6", "\0\x40"sv},    {"F7", "\0\x41"sv},   {"F8", "\0\x42"sv},   {"F9", "\0\x43"sv},
     {"F10", "\0\x44"sv},
 }};
 
@@ -56,8 +54,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
     }
   }
   const auto letterAfter = [&](std::string_view prefix, int& letter) {
-    if (token.size() != prefix.size() + 1 || token.substr(0, prefix.size()) != prefix)
-      return false;
+    if (token.size() != prefix.size() + 1 || token.substr(0, prefix.size()) != prefix) return false;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token.back())));
     if (c < 'A' || c > 'Z') return false;
     letter = c - 'A';
@@ -129,8 +126,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string* error
     while (at < line.size()) {
       while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
       std::size_t stop = at;
-      while (stop < line.size() && !std::isspace(static_cast<unsigned char>(line[stop])))
-        ++stop;
+      while (stop < line.size() && !std::isspace(static_cast<unsigned char>(line[stop]))) ++stop;
       if (stop > at) tokens.push_back(line.substr(at, stop - at));
       at = stop;
     }
@@ -160,8 +156,7 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string* error
   return true;
 }
 
-bool LoadKeyScript(const std::filesystem::path& path, KeyScript& script,
-                   std::string* error) {
+bool LoadKeyScript(const std::filesystem::path& path, KeyScript& script, std::string* error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot read key script " + path.string();
@@ -192,7 +187,8 @@ std::string KeyItemText(std::string_view key) {
   if (key.size() == 2 && key[0] == '\0') {
     const auto scan = static_cast<unsigned char>(key[1]);
     for (int letter = 0; letter < 26; ++letter) {
-      if (LetterScanCode(letter) == scan) return std::string("Alt+") + static_cast<char>('A' + letter);
+      if (LetterScanCode(letter) == scan)
+        return std::string("Alt+") + static_cast<char>('A' + letter);
     }
     std::snprintf(buffer, sizeof buffer, "e:%d", scan);
     return buffer;

@@ -14,8 +14,8 @@ namespace zantil::platform {
 struct ScriptItem {
   enum class Kind { Key, Dump, Shot, Quit };
   Kind kind = Kind::Key;
-  std::string key;              // Kind::Key: the KeyString
-  std::filesystem::path file;   // Kind::Dump, Kind::Shot
+  std::string key;             // Kind::Key: the KeyString
+  std::filesystem::path file;  // Kind::Dump, Kind::Shot
   bool operator==(const ScriptItem&) const = default;
 };
 
@@ -31,8 +31,7 @@ struct KeyScript {
 
 // Parses a script. On a bad line returns false with "line N: reason".
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string* error);
-bool LoadKeyScript(const std::filesystem::path& path, KeyScript& script,
-                   std::string* error);
+bool LoadKeyScript(const std::filesystem::path& path, KeyScript& script, std::string* error);
 
 // The script item that stands for a key (the inverse of the parser).
 std::string KeyItemText(std::string_view key);

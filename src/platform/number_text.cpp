@@ -60,8 +60,8 @@ float TextToNumber(std::string_view text) {
     }
   }
   if (!anyDigit) return 0.0f;
-  if (at < text.size() && (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' ||
-                           text[at] == 'd')) {
+  if (at < text.size() &&
+      (text[at] == 'E' || text[at] == 'e' || text[at] == 'D' || text[at] == 'd')) {
     std::string exponent = "e";
     std::size_t look = at + 1;
     if (look < text.size() && (text[look] == '+' || text[look] == '-')) exponent += text[look++];

@@ -156,8 +156,8 @@ std::string Platform::Date() const {
   std::tm local{};
   localtime_r(&now, &local);
   char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (local.tm_mon + 1) % 100,
-                local.tm_mday % 100, (local.tm_year + 1900) % 10000);
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (local.tm_mon + 1) % 100, local.tm_mday % 100,
+                (local.tm_year + 1900) % 10000);
   return text;
 }
 

@@ -58,21 +58,21 @@ class Display {
 
 // Everything that makes a run reproducible or scripted.
 struct RunConfig {
-  double hz = 70.086;                       // frames per second
-  std::optional<std::uint64_t> seed;        // --seed
-  std::optional<std::string> date;          // --date, MM-DD-YYYY
-  std::filesystem::path dataDir = ".";      // --dir: ZANTIL.KEY and ZANTIL.SCO
-  std::optional<std::filesystem::path> assetsDir;  // --assets
-  std::filesystem::path exeDir;             // folder of the executable
-  KeyScript script;                         // --keys
-  std::optional<std::filesystem::path> record;     // --record
-  std::optional<std::uint64_t> frames;      // --frames
-  std::optional<std::filesystem::path> dump;       // --dump
-  std::optional<std::filesystem::path> screenshot; // --screenshot
-  std::string commandLine;                  // text after the program name, less options
-  bool mute = false;                        // --mute
-  int volume = 70;                          // --volume, 0..100
-  std::optional<std::filesystem::path> audioOut;   // --audio-out (headless)
+  double hz = 70.086;                               // frames per second
+  std::optional<std::uint64_t> seed;                // --seed
+  std::optional<std::string> date;                  // --date, MM-DD-YYYY
+  std::filesystem::path dataDir = ".";              // --dir: ZANTIL.KEY and ZANTIL.SCO
+  std::optional<std::filesystem::path> assetsDir;   // --assets
+  std::filesystem::path exeDir;                     // folder of the executable
+  KeyScript script;                                 // --keys
+  std::optional<std::filesystem::path> record;      // --record
+  std::optional<std::uint64_t> frames;              // --frames
+  std::optional<std::filesystem::path> dump;        // --dump
+  std::optional<std::filesystem::path> screenshot;  // --screenshot
+  std::string commandLine;                          // text after the program name, less options
+  bool mute = false;                                // --mute
+  int volume = 70;                                  // --volume, 0..100
+  std::optional<std::filesystem::path> audioOut;    // --audio-out (headless)
   // Headless runs without --frames end once the key script is used up and
   // this many frames pass without a key, instead of waiting for ever.
   std::optional<std::uint64_t> idleFrames;
@@ -80,8 +80,7 @@ struct RunConfig {
 
 class Platform {
  public:
-  Platform(RunConfig config, std::unique_ptr<Display> display,
-           std::unique_ptr<SoundService> sound);
+  Platform(RunConfig config, std::unique_ptr<Display> display, std::unique_ptr<SoundService> sound);
   ~Platform();
   Platform(const Platform&) = delete;
   Platform& operator=(const Platform&) = delete;
@@ -145,8 +144,8 @@ class Platform {
   // Writes the displayed bytes of a picture, or a PNG of it at scale 1.
   static bool WriteDump(const Picture& picture, const std::filesystem::path& path,
                         std::string* error);
-  static bool WriteScreenshot(const Picture& picture,
-                              const std::filesystem::path& path, std::string* error);
+  static bool WriteScreenshot(const Picture& picture, const std::filesystem::path& path,
+                              std::string* error);
 
  private:
   void BeginFrame();

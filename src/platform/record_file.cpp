@@ -7,8 +7,7 @@
 
 namespace zantil::platform {
 
-bool RecordFile::Open(const std::filesystem::path& path, int recordLength,
-                      std::string* error) {
+bool RecordFile::Open(const std::filesystem::path& path, int recordLength, std::string* error) {
   Close();
   path_ = path;
   length_ = recordLength;

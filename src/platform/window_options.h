@@ -4,7 +4,7 @@
 namespace zantil::platform {
 
 struct WindowOptions {
-  int scale = 0;              // 0: as large as fits the desktop
+  int scale = 0;  // 0: as large as fits the desktop
   bool fullscreen = false;
   bool squarePixels = false;  // --aspect=square; the default shows 4:3
 };

@@ -53,14 +53,12 @@ constexpr std::array<PieceText, play::PieceCount> kPieces{{
 }};
 // clang-format on
 
-constexpr std::array<int, 17> kClosedSides{0,  15, 14, 13, 11, 7, 10, 5, 9,
-                                           3,  6,  12, 4,  8,  1, 2,  0};
-constexpr std::array<int, 16> kLinkFromSides{16, 14, 15, 9, 12, 7, 10, 5,
-                                             13, 8,  6,  4, 11, 3, 2,  1};
+constexpr std::array<int, 17> kClosedSides{0, 15, 14, 13, 11, 7, 10, 5, 9, 3, 6, 12, 4, 8, 1, 2, 0};
+constexpr std::array<int, 16> kLinkFromSides{16, 14, 15, 9, 12, 7, 10, 5, 13, 8, 6, 4, 11, 3, 2, 1};
 constexpr std::array<int, 8> kFillerPieces{1, 4, 6, 13, 2, 18, 0, 5};
 constexpr std::array<int, 13> kGoalTable{0, 5, 8, 12, 15, 15, 15, 15, 15, 18, 12, 15, 18};
-constexpr std::array<int, 21> kFallDelay{0, 29, 19, 16, 12, 10, 8, 7, 6, 5, 5, 4,
-                                         4, 4,  4,  3,  3,  3,  3, 3, 3};
+constexpr std::array<int, 21> kFallDelay{0, 29, 19, 16, 12, 10, 8, 7, 6, 5, 5,
+                                         4, 4,  4,  4,  3,  3,  3, 3, 3, 3};
 
 using Grid = std::array<std::array<int, 6>, 6>;
 

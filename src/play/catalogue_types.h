@@ -26,12 +26,12 @@ struct PieceDef {
 
 struct Catalogue {
   std::array<PieceDef, PieceCount> PieceCatalogue{};
-  std::array<int, 17> ClosedSides{};       // 0..16
-  std::array<int, 16> LinkFromSides{};     // 0..15
+  std::array<int, 17> ClosedSides{};         // 0..16
+  std::array<int, 16> LinkFromSides{};       // 0..15
   std::array<std::string, 17> LinkGlyphs{};  // 0..16, two glyph codes each
-  std::array<int, 8> FillerPieces{};       // 0..7
-  std::array<int, 13> GoalTable{};         // 1..12 (index 0 unused)
-  std::array<int, 21> FallDelay{};         // 1..20 (index 0 unused)
+  std::array<int, 8> FillerPieces{};         // 0..7
+  std::array<int, 13> GoalTable{};           // 1..12 (index 0 unused)
+  std::array<int, 21> FallDelay{};           // 1..20 (index 0 unused)
 };
 
 }  // namespace zantil::play

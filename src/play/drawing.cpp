@@ -161,8 +161,7 @@ void RefreshFallingPieces(Context& ctx) {
     const int page = ctx.screen.pages.drawing;
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
-      PutBlanks(ctx, page, well, pp.ShownPiece, pp.ShownFrame, pp.ShownRow, pp.ShownColumn, 0,
-                0);
+      PutBlanks(ctx, page, well, pp.ShownPiece, pp.ShownFrame, pp.ShownRow, pp.ShownColumn, 0, 0);
     }
     pp.ShownPiece = pp.Piece;
     pp.ShownFrame = pp.Frame;

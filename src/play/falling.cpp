@@ -24,7 +24,7 @@ constexpr int kDropKey = 2;
 constexpr int kSuspendKey = 3;
 constexpr int kRotateKey = 4;
 
-constexpr int kSlidePause = 10;    // frames in which the demo's slide moves run
+constexpr int kSlidePause = 10;  // frames in which the demo's slide moves run
 constexpr int kSpawnCountdown = 20;
 constexpr int kMaxDropDelay = 10;
 constexpr int kHazardRound = 7;
@@ -94,8 +94,7 @@ void SpawnPiece(Context& ctx, int p) {
   const play::PieceDef& next = Def(ctx, pp.NextPiece);
   pp.PreviewRow = 2 - next.topRow[0];
   pp.PreviewColumn = p == 1 ? WellWidth - next.leftColumn[0] + 2 : -1 - next.rightColumn[0];
-  DrawPiece(ctx, pp.NextPiece, pp.NextFrame, pp.PreviewRow, pp.PreviewColumn,
-            display::kBothPages);
+  DrawPiece(ctx, pp.NextPiece, pp.NextFrame, pp.PreviewRow, pp.PreviewColumn, display::kBothPages);
   DrawPiece(ctx, pp.Piece, pp.Frame, pp.Row, pp.Column, display::kShownPage);
 
   pp.PendingLeft = pp.PendingRight = pp.PendingTurns = 0;
@@ -159,8 +158,7 @@ void LandPiece(Context& ctx, int p) {
     FinishPieces(ctx);
     return;
   }
-  ErasePiece(ctx, pp.NextPiece, pp.NextFrame, pp.PreviewRow, pp.PreviewColumn,
-             display::kBothPages);
+  ErasePiece(ctx, pp.NextPiece, pp.NextFrame, pp.PreviewRow, pp.PreviewColumn, display::kBothPages);
   if (ctx.LinesLeft > 0) {
     SpawnPiece(ctx, p);
     return;

@@ -3,8 +3,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "display/screen_state.h"
 #include "display/paint.h"
+#include "display/screen_state.h"
 #include "play/drawing.h"
 #include "play/well.h"
 #include "shell/context.h"

@@ -22,11 +22,8 @@ struct Clear {
 };
 // By the number of rows cleared at once; the caption's colour is
 // (n - 1) mod 7 + 9 on light grey.
-constexpr std::array<Clear, 5> kClears{{{0, ""},
-                                        {50, "SINGLE"},
-                                        {150, "DOUBLE"},
-                                        {450, "TRIPLE"},
-                                        {900, "ZANTIL"}}};
+constexpr std::array<Clear, 5> kClears{
+    {{0, ""}, {50, "SINGLE"}, {150, "DOUBLE"}, {450, "TRIPLE"}, {900, "ZANTIL"}}};
 constexpr int kCaptionBackground = 7;
 constexpr int kFlickerFlipsWithSound = 7;
 constexpr int kFlickerFlipsSilent = 14;
@@ -53,8 +50,8 @@ void CollapseDrawingPage(Context& ctx, int r) {
   for (int rr = r; rr >= 0; --rr) {
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
-      CopyCellSpan(ctx, 2 * WellWidth, WellTop + rr - 2, kWellLeft[well] + 2, 0,
-                   WellTop + rr - 1, kWellLeft[well] + 2, display::kDrawingPage);
+      CopyCellSpan(ctx, 2 * WellWidth, WellTop + rr - 2, kWellLeft[well] + 2, 0, WellTop + rr - 1,
+                   kWellLeft[well] + 2, display::kDrawingPage);
     }
   }
   std::uint8_t* page =
@@ -96,9 +93,9 @@ int ClearFullRows(Context& ctx) {
     if (ctx.SoundOn) PlayRowSweep(ctx, k);
     ++ctx.LinesCleared[ctx.CurrentPlayer];
     ShowLinesPanel(ctx, ctx.CurrentPlayer);
-    RelinkRow(ctx, r - 1, 1);   // the row above loses its joins downwards
-    RelinkRow(ctx, r, 15);      // the row's own blocks stand alone
-    RelinkRow(ctx, r + 1, 4);   // the row below loses its joins upwards
+    RelinkRow(ctx, r - 1, 1);  // the row above loses its joins downwards
+    RelinkRow(ctx, r, 15);     // the row's own blocks stand alone
+    RelinkRow(ctx, r + 1, 4);  // the row below loses its joins upwards
     for (int c = 1; c <= WellWidth; ++c) {
       PaintTextInPlayerWell(ctx, ctx.catalogue.LinkGlyphs[1], 15, 7, WellTop + r - 1,
                             WellMargin + 2 * c, display::kDrawingPage);

@@ -27,8 +27,8 @@ void DrawInitial(Context& ctx, const std::string& buffer, int k, bool cursor) {
   const int background = cursor ? kCursorBackground : kNormalBackground;
   const int column = 13 + 2 * k;
   PaintBigTextInPlayerWell(ctx, " ", 15, background, kInitialsRow, column, 3);
-  PaintBigTextInPlayerWell(ctx, buffer.substr(static_cast<std::size_t>(k - 1), 1), 15,
-                           background, kInitialsRow, column, 3);
+  PaintBigTextInPlayerWell(ctx, buffer.substr(static_cast<std::size_t>(k - 1), 1), 15, background,
+                           kInitialsRow, column, 3);
 }
 
 platform::KeyString WaitForKey(Context& ctx) {
@@ -97,8 +97,7 @@ void ShowBestScores(Context& ctx, int pageMask) {
       PaintBigText(ctx, entry.initials, colour, 0, row, initialsColumn, pageMask);
       const std::string number = BigNumber(entry.score);
       const int end = t == 0 ? 29 : 59;
-      PaintText(ctx, number, colour, 0, row, end - static_cast<int>(number.size()),
-                pageMask);
+      PaintText(ctx, number, colour, 0, row, end - static_cast<int>(number.size()), pageMask);
     }
   }
 }
@@ -116,8 +115,8 @@ void EnterInitials(Context& ctx) {
     int foreground;
   };
   static constexpr Line kLines[] = {
-      {7, 13, "GREAT", 15},     {8, 12, "SCORE!!", 15},     {10, 9, "TYPE YOUR", 11},
-      {11, 12, "INITIALS", 11}, {12, 13, "BELOW,", 11},     {14, 8, "THEN PRESS", 11},
+      {7, 13, "GREAT", 15},      {8, 12, "SCORE!!", 15}, {10, 9, "TYPE YOUR", 11},
+      {11, 12, "INITIALS", 11},  {12, 13, "BELOW,", 11}, {14, 8, "THEN PRESS", 11},
       {15, 11, "``ENTER''", 11},
   };
   for (const Line& line : kLines)

@@ -88,8 +88,8 @@ void LoadScoreTables(Context& ctx) {
       const auto record = file.Get(n);
       const auto initials = std::span(record).first<kInitialsWidth>();
       const float score = platform::GetReal(std::span(record).subspan<kInitialsWidth, 4>());
-      const bool absent = std::all_of(initials.begin(), initials.end(),
-                                      [](std::uint8_t c) { return c == 0; });
+      const bool absent =
+          std::all_of(initials.begin(), initials.end(), [](std::uint8_t c) { return c == 0; });
       const auto end = static_cast<std::uintmax_t>(n) * kRecordLength;
       const bool cut = size < end && size > end - kRecordLength;
       ScoreEntry& entry = ctx.ScoreTables[t][i];
@@ -116,8 +116,8 @@ void LoadScoreTables(Context& ctx) {
   }
   std::string list;
   for (int n : damaged) list += (list.empty() ? "" : ", ") + std::to_string(n);
-  Report(ctx, path.string() + " is damaged (record" + (damaged.size() > 1 ? "s " : " ") +
-                  list + "); default entries stand in their place");
+  Report(ctx, path.string() + " is damaged (record" + (damaged.size() > 1 ? "s " : " ") + list +
+                  "); default entries stand in their place");
 }
 
 void SaveScoreTables(Context& ctx) {

@@ -72,7 +72,7 @@ struct Context {
   bool SoundOn = true;
 
   // ---- games and rounds ------------------------------------------------
-  int PlayerMask = 1;     // 1 SOLO, 3 TEAM
+  int PlayerMask = 1;  // 1 SOLO, 3 TEAM
   int PlayerCount = 1;
   int CurrentPlayer = 1;
   int SkillLevel = 1;

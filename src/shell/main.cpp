@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
 #else
     std::unique_ptr<platform::SoundService> sound = std::make_unique<platform::SilentSound>();
 #endif
-    machine = std::make_unique<platform::Platform>(options.run, std::move(display),
-                                                   std::move(sound));
+    machine =
+        std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
   } else {
 #ifdef ZANTIL_HAVE_WINDOW
     auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
       return 1;
     }
     auto sound = platform::MakeWindowSound(options.run);
-    machine = std::make_unique<platform::Platform>(options.run, std::move(display),
-                                                   std::move(sound));
+    machine =
+        std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
 #else
     std::cerr << "zantil: this build has no window; run with --display=none\n";
     return 1;

@@ -27,8 +27,7 @@ constexpr int kHeldSweep = -1000;
 void HoldSweep(Context& ctx) { ctx.screen.logoSweep.Tick = kHeldSweep; }
 
 // Keeps the running sweep position in `saved` and continues from `next`.
-void SwapSweep(Context& ctx, display::SweepPosition& saved,
-               const display::SweepPosition& next) {
+void SwapSweep(Context& ctx, display::SweepPosition& saved, const display::SweepPosition& next) {
   auto& sweep = ctx.screen.logoSweep;
   saved = {sweep.Column, sweep.ColourStep};
   sweep.Column = next.Column;

@@ -23,10 +23,10 @@ using platform::kPageBytes;
 
 // The adapter's palette for the game, in write order: bright colours without
 // the adapter's added white, register 8 a dark grey that the glow pulses.
-constexpr int kStartPalette[][2] = {
-    {0, 0x00},  {8, 0x38},  {7, 0x07},  {15, 0x3F}, {9, 0x09},  {1, 0x01},
-    {10, 0x12}, {2, 0x02},  {12, 0x24}, {4, 0x04},  {14, 0x36}, {6, 0x26},
-    {13, 0x2D}, {5, 0x05},  {11, 0x1B}, {3, 0x03},  {15, 0x3F}, {7, 0x07}};
+constexpr int kStartPalette[][2] = {{0, 0x00},  {8, 0x38},  {7, 0x07},  {15, 0x3F}, {9, 0x09},
+                                    {1, 0x01},  {10, 0x12}, {2, 0x02},  {12, 0x24}, {4, 0x04},
+                                    {14, 0x36}, {6, 0x26},  {13, 0x2D}, {5, 0x05},  {11, 0x1B},
+                                    {3, 0x03},  {15, 0x3F}, {7, 0x07}};
 
 // The big logo, four rows of 17 glyphs.
 constexpr int kLogoRows[4][17] = {
@@ -36,10 +36,10 @@ constexpr int kLogoRows[4][17] = {
     {15, 16, 17, 18, 17, 32, 19, 20, 21, 21, 32, 22, 23, 24, 25, 26, 27}};
 
 // Lock sounds, one per piece index mod 7.
-constexpr const char* kPieceTunes[7] = {
-    "MBMLT255 L64O3CO5C L32O3G", "MBMLT255 L64O3DO5D L32O3A", "MBMLT255 L64O3EO5E L32O3B",
-    "MBMLT255 L64O3FO5F L32O4C", "MBMLT255 L64O3GO5G L32O4D", "MBMLT255 L64O3AO5A L32O4E",
-    "MBMLT255 L64O3BO5B L32O4F"};
+constexpr const char* kPieceTunes[7] = {"MBMLT255 L64O3CO5C L32O3G", "MBMLT255 L64O3DO5D L32O3A",
+                                        "MBMLT255 L64O3EO5E L32O3B", "MBMLT255 L64O3FO5F L32O4C",
+                                        "MBMLT255 L64O3GO5G L32O4D", "MBMLT255 L64O3AO5A L32O4E",
+                                        "MBMLT255 L64O3BO5B L32O4F"};
 
 // Fills the displayed cells of a page with blanks in one colour.
 void BlankPage(Context& ctx, int page, int colour) {

@@ -65,8 +65,7 @@ constexpr int kLetterSemitone[7] = {9, 11, 0, 2, 4, 5, 7};
 
 }  // namespace
 
-bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out,
-                        std::string* error) {
+bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out, std::string* error) {
   State s = state_;
   std::vector<SoundEvent> events;
   Reader in(music);
@@ -83,8 +82,8 @@ bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out,
     auto n = in.Number();
     if (!n) return fail(pos, std::string("'") + command + "' needs a number");
     if (*n < lo || *n > hi)
-      return fail(pos, std::string("'") + command + "' takes " + std::to_string(lo) +
-                           ".." + std::to_string(hi) + ", not " + std::to_string(*n));
+      return fail(pos, std::string("'") + command + "' takes " + std::to_string(lo) + ".." +
+                           std::to_string(hi) + ", not " + std::to_string(*n));
     value = *n;
     return true;
   };
@@ -111,11 +110,21 @@ bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out,
       case 'M': {
         char m = in.Take();
         switch (m) {
-          case 'B': s.background = true; return true;
-          case 'F': s.background = false; return true;
-          case 'L': s.articulation = 8; return true;
-          case 'N': s.articulation = 7; return true;
-          case 'S': s.articulation = 6; return true;
+          case 'B':
+            s.background = true;
+            return true;
+          case 'F':
+            s.background = false;
+            return true;
+          case 'L':
+            s.articulation = 8;
+            return true;
+          case 'N':
+            s.articulation = 7;
+            return true;
+          case 'S':
+            s.articulation = 6;
+            return true;
           default:
             return fail(pos, m == 0 ? std::string("'M' needs B, F, L, N or S")
                                     : std::string("unknown command 'M") + m + "'");
@@ -147,7 +156,13 @@ bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out,
         if (!number(c, 1, 64, value)) return false;
         events.push_back({0, noteSeconds(value, in.Dots())});
         return true;
-      case 'A': case 'B': case 'C': case 'D': case 'E': case 'F': case 'G': {
+      case 'A':
+      case 'B':
+      case 'C':
+      case 'D':
+      case 'E':
+      case 'F':
+      case 'G': {
         int n = s.octave * 12 + kLetterSemitone[c - 'A'] + 1;
         char accidental = in.Peek();
         if (accidental == '#' || accidental == '+') {
@@ -159,8 +174,7 @@ bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out,
         }
         if (n < 1 || n > 84) return fail(pos, "note below octave 0 or above octave 6");
         long length = s.length;
-        if (std::isdigit(static_cast<unsigned char>(in.Peek())) &&
-            !number(c, 1, 64, length))
+        if (std::isdigit(static_cast<unsigned char>(in.Peek())) && !number(c, 1, 64, length))
           return false;
         addNote(NoteFrequency(n), noteSeconds(length, in.Dots()));
         return true;
@@ -173,8 +187,8 @@ bool MusicParser::Parse(std::string_view music, std::vector<SoundEvent>& out,
   while (!in.AtEnd()) {
     if (!step()) {
       if (error) {
-        *error = "music string \"" + std::string(music) + "\": " + problem +
-                 " at position " + std::to_string(where + 1);
+        *error = "music string \"" + std::string(music) + "\": " + problem + " at position " +
+                 std::to_string(where + 1);
       }
       return false;
     }

@@ -50,8 +50,7 @@ class MusicParser {
   // Appends the events of `music` to `out` and returns true. A string with a
   // command outside the language, or a number out of range, adds nothing,
   // leaves the state as it was, and returns false with a message in `error`.
-  bool Parse(std::string_view music, std::vector<SoundEvent>& out,
-             std::string* error = nullptr);
+  bool Parse(std::string_view music, std::vector<SoundEvent>& out, std::string* error = nullptr);
 
   const State& Current() const { return state_; }
 

@@ -54,9 +54,7 @@ namespace {
 class WavSound final : public SpeakerSound {
  public:
   WavSound(std::filesystem::path path, std::ofstream file, int volume, bool filter)
-      : path_(std::move(path)),
-        file_(std::move(file)),
-        voice_(kSpeakerSampleRate, filter) {
+      : path_(std::move(path)), file_(std::move(file)), voice_(kSpeakerSampleRate, filter) {
     voice_.SetGain(VolumeGain(volume));
     WriteHeader();
   }
@@ -110,9 +108,9 @@ class WavSound final : public SpeakerSound {
       p[0] = static_cast<char>(v & 0xFF);
       p[1] = static_cast<char>(v >> 8);
     };
-    char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E',
-                  'f', 'm', 't', ' ', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                  0,   0,   0,   0,   0, 0, 0, 0, 'd', 'a', 't', 'a', 0, 0, 0, 0};
+    char h[44] = {'R', 'I', 'F', 'F', 0, 0, 0,   0,   'W', 'A', 'V', 'E', 'f', 'm', 't',
+                  ' ', 0,   0,   0,   0, 0, 0,   0,   0,   0,   0,   0,   0,   0,   0,
+                  0,   0,   0,   0,   0, 0, 'd', 'a', 't', 'a', 0,   0,   0,   0};
     auto data = static_cast<std::uint32_t>(std::min<std::uint64_t>(dataBytes_, 0xFFFFFFD0u));
     put32(h + 4, 36 + data);
     put32(h + 16, 16);

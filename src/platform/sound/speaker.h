@@ -53,7 +53,6 @@ class SpeakerSound : public SoundService {
 // Notes still queued when the run ends play out at the end of the file.
 // Returns nullptr and a message when the file cannot be created.
 std::unique_ptr<SoundService> MakeWavSound(const std::filesystem::path& path, int volume,
-                                           std::string* error,
-                                           bool speakerFilter = true);
+                                           std::string* error, bool speakerFilter = true);
 
 }  // namespace zantil::platform

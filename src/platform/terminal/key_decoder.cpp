@@ -19,54 +19,95 @@ HostKey Code(HostKeyCode code) {
 // The key of a CSI sequence: its numeric parameters and final byte.
 std::optional<HostKeyCode> CsiKey(int first, char final) {
   switch (final) {
-    case 'A': return HostKeyCode::Up;
-    case 'B': return HostKeyCode::Down;
-    case 'C': return HostKeyCode::Right;
-    case 'D': return HostKeyCode::Left;
-    case 'H': return HostKeyCode::Home;
-    case 'F': return HostKeyCode::End;
-    case 'P': return HostKeyCode::F1;  // xterm with modifiers: CSI 1;2P
-    case 'Q': return HostKeyCode::F2;
-    case 'R': return HostKeyCode::F3;
-    case 'S': return HostKeyCode::F4;
+    case 'A':
+      return HostKeyCode::Up;
+    case 'B':
+      return HostKeyCode::Down;
+    case 'C':
+      return HostKeyCode::Right;
+    case 'D':
+      return HostKeyCode::Left;
+    case 'H':
+      return HostKeyCode::Home;
+    case 'F':
+      return HostKeyCode::End;
+    case 'P':
+      return HostKeyCode::F1;  // xterm with modifiers: CSI 1;2P
+    case 'Q':
+      return HostKeyCode::F2;
+    case 'R':
+      return HostKeyCode::F3;
+    case 'S':
+      return HostKeyCode::F4;
     case '~':
       switch (first) {
-        case 1: case 7: return HostKeyCode::Home;
-        case 2: return HostKeyCode::Insert;
-        case 3: return HostKeyCode::Delete;
-        case 4: case 8: return HostKeyCode::End;
-        case 5: return HostKeyCode::PageUp;
-        case 6: return HostKeyCode::PageDown;
-        case 11: return HostKeyCode::F1;
-        case 12: return HostKeyCode::F2;
-        case 13: return HostKeyCode::F3;
-        case 14: return HostKeyCode::F4;
-        case 15: return HostKeyCode::F5;
-        case 17: return HostKeyCode::F6;
-        case 18: return HostKeyCode::F7;
-        case 19: return HostKeyCode::F8;
-        case 20: return HostKeyCode::F9;
-        case 21: return HostKeyCode::F10;
-        default: return std::nullopt;
+        case 1:
+        case 7:
+          return HostKeyCode::Home;
+        case 2:
+          return HostKeyCode::Insert;
+        case 3:
+          return HostKeyCode::Delete;
+        case 4:
+        case 8:
+          return HostKeyCode::End;
+        case 5:
+          return HostKeyCode::PageUp;
+        case 6:
+          return HostKeyCode::PageDown;
+        case 11:
+          return HostKeyCode::F1;
+        case 12:
+          return HostKeyCode::F2;
+        case 13:
+          return HostKeyCode::F3;
+        case 14:
+          return HostKeyCode::F4;
+        case 15:
+          return HostKeyCode::F5;
+        case 17:
+          return HostKeyCode::F6;
+        case 18:
+          return HostKeyCode::F7;
+        case 19:
+          return HostKeyCode::F8;
+        case 20:
+          return HostKeyCode::F9;
+        case 21:
+          return HostKeyCode::F10;
+        default:
+          return std::nullopt;
       }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 // The key of an SS3 sequence (ESC O x): application cursor and keypad keys.
 std::optional<HostKey> Ss3Key(char final) {
   switch (final) {
-    case 'A': return Code(HostKeyCode::Up);
-    case 'B': return Code(HostKeyCode::Down);
-    case 'C': return Code(HostKeyCode::Right);
-    case 'D': return Code(HostKeyCode::Left);
-    case 'H': return Code(HostKeyCode::Home);
-    case 'F': return Code(HostKeyCode::End);
-    case 'P': return Code(HostKeyCode::F1);
-    case 'Q': return Code(HostKeyCode::F2);
-    case 'R': return Code(HostKeyCode::F3);
-    case 'S': return Code(HostKeyCode::F4);
-    case 'M': return Code(HostKeyCode::Enter);
+    case 'A':
+      return Code(HostKeyCode::Up);
+    case 'B':
+      return Code(HostKeyCode::Down);
+    case 'C':
+      return Code(HostKeyCode::Right);
+    case 'D':
+      return Code(HostKeyCode::Left);
+    case 'H':
+      return Code(HostKeyCode::Home);
+    case 'F':
+      return Code(HostKeyCode::End);
+    case 'P':
+      return Code(HostKeyCode::F1);
+    case 'Q':
+      return Code(HostKeyCode::F2);
+    case 'R':
+      return Code(HostKeyCode::F3);
+    case 'S':
+      return Code(HostKeyCode::F4);
+    case 'M':
+      return Code(HostKeyCode::Enter);
     default:
       if (final >= 'p' && final <= 'y') {
         HostKey key = Code(HostKeyCode::Keypad);

@@ -27,26 +27,59 @@ TextGlyphs MakeTextGlyphs() {
     t.narrow[first] = ch;
     t.pairFirst[first] = true;
   };
-  for (int k = 0; k < 8; ++k) pair(160 + 2 * k, U'A' + k);           // A..H
+  for (int k = 0; k < 8; ++k) pair(160 + 2 * k, U'A' + k);  // A..H
   t.narrow[176] = U'I';
-  for (int k = 9; k <= 15; ++k) pair(159 + 2 * k, U'A' + k);         // J..P
-  for (int k = 16; k <= 25; ++k) pair(160 + 2 * k, U'A' + k);        // Q..Z
+  for (int k = 9; k <= 15; ++k) pair(159 + 2 * k, U'A' + k);   // J..P
+  for (int k = 16; k <= 25; ++k) pair(160 + 2 * k, U'A' + k);  // Q..Z
   for (int d = 0; d < 10; ++d) pair(128 + 2 * d, U'0' + d);
   pair(153, U'?');
   pair(158, U'/');
-  const std::pair<int, char32_t> singles[] = {
-      {148, U'.'}, {149, U':'}, {150, U','}, {151, U';'}, {152, U'!'}, {155, U'`'},
-      {156, U'\''}, {157, U'-'}, {212, U'('}, {213, U')'},
-      // big arrows, two cells each: right, left, up, down
-      {111, U'-'}, {112, U'>'}, {113, U'<'}, {114, U'-'}, {115, U'/'}, {116, U'\\'},
-      {117, U'\\'}, {118, U'/'},
-      // the frame of a boxed key
-      {47, U'╭'}, {48, U'─'}, {49, U'╮'}, {50, U'╰'}, {51, U'─'}, {52, U'╯'},
-      {56, U'│'}, {57, U'│'},
-      // small signs and digits of this game's font
-      {53, U'0'}, {54, U'1'}, {55, U'2'}, {58, U'3'}, {59, U'4'}, {60, U'5'}, {61, U'6'},
-      {62, U'7'}, {63, U'8'}, {214, U'9'}, {215, U'.'}, {217, U'-'}, {218, U','},
-      {220, U':'}, {221, U'!'}, {222, U'\''}, {223, U'/'}};
+  const std::pair<int, char32_t> singles[] = {{148, U'.'},
+                                              {149, U':'},
+                                              {150, U','},
+                                              {151, U';'},
+                                              {152, U'!'},
+                                              {155, U'`'},
+                                              {156, U'\''},
+                                              {157, U'-'},
+                                              {212, U'('},
+                                              {213, U')'},
+                                              // big arrows, two cells each: right, left, up, down
+                                              {111, U'-'},
+                                              {112, U'>'},
+                                              {113, U'<'},
+                                              {114, U'-'},
+                                              {115, U'/'},
+                                              {116, U'\\'},
+                                              {117, U'\\'},
+                                              {118, U'/'},
+                                              // the frame of a boxed key
+                                              {47, U'╭'},
+                                              {48, U'─'},
+                                              {49, U'╮'},
+                                              {50, U'╰'},
+                                              {51, U'─'},
+                                              {52, U'╯'},
+                                              {56, U'│'},
+                                              {57, U'│'},
+                                              // small signs and digits of this game's font
+                                              {53, U'0'},
+                                              {54, U'1'},
+                                              {55, U'2'},
+                                              {58, U'3'},
+                                              {59, U'4'},
+                                              {60, U'5'},
+                                              {61, U'6'},
+                                              {62, U'7'},
+                                              {63, U'8'},
+                                              {214, U'9'},
+                                              {215, U'.'},
+                                              {217, U'-'},
+                                              {218, U','},
+                                              {220, U':'},
+                                              {221, U'!'},
+                                              {222, U'\''},
+                                              {223, U'/'}};
   for (const auto& [code, ch] : singles) t.narrow[code] = ch;
   for (int code : {53, 54, 55, 58, 59, 60, 61, 62, 63, 214, 215, 217, 218, 220, 221, 222, 223})
     t.small[code] = true;
@@ -82,13 +115,14 @@ std::vector<Shape> MakeShapes() {
   shapes.push_back({U' ', rows(0, 0, 0)});
   shapes.push_back({U'█', rows(0, kScanLines, 0xFF)});
   // quadrants: bit 0 upper left, 1 upper right, 2 lower left, 3 lower right
-  const char32_t quadrant[16] = {0,      U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
+  const char32_t quadrant[16] = {0,    U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
                                  U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', 0};
   for (int q = 1; q < 15; ++q) {
     std::array<std::uint8_t, kScanLines> l{};
     for (int i = 0; i < kScanLines; ++i) {
       const int half = i < 7 ? 0 : 2;
-      l[i] = static_cast<std::uint8_t>(((q >> half) & 1 ? 0xF0 : 0) | ((q >> half >> 1) & 1 ? 0x0F : 0));
+      l[i] = static_cast<std::uint8_t>(((q >> half) & 1 ? 0xF0 : 0) |
+                                       ((q >> half >> 1) & 1 ? 0x0F : 0));
     }
     shapes.push_back({quadrant[q], l});
   }
@@ -96,7 +130,8 @@ std::vector<Shape> MakeShapes() {
   for (int k = 1; k <= 7; ++k) {
     if (k == 4) continue;
     const int lines = (kScanLines * k + 4) / 8;
-    shapes.push_back({static_cast<char32_t>(U'▁' + k - 1), rows(kScanLines - lines, kScanLines, 0xFF)});
+    shapes.push_back(
+        {static_cast<char32_t>(U'▁' + k - 1), rows(kScanLines - lines, kScanLines, 0xFF)});
     shapes.push_back({static_cast<char32_t>(U'▏' - k + 1),
                       rows(0, kScanLines, static_cast<std::uint8_t>(0xFF00 >> k))});
   }
@@ -111,7 +146,8 @@ std::vector<Shape> MakeShapes() {
     for (int i = 0; i < kScanLines; ++i) {
       if ((arms & 4) && i < 8) l[i] |= 0x18;
       if ((arms & 8) && i >= 6) l[i] |= 0x18;
-      if (i == 6 || i == 7) l[i] |= static_cast<std::uint8_t>(((arms & 1) ? 0xF8 : 0) | ((arms & 2) ? 0x1F : 0));
+      if (i == 6 || i == 7)
+        l[i] |= static_cast<std::uint8_t>(((arms & 1) ? 0xF8 : 0) | ((arms & 2) ? 0x1F : 0));
     }
     shapes.push_back({ch, l});
   }
@@ -277,7 +313,8 @@ void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
     int best = kScanLines * 8 + 1;
     for (const Shape& shape : shapes) {
       int distance = 0;
-      for (int i = 0; i < kScanLines; ++i) distance += std::popcount<unsigned>(lines[i] ^ shape.lines[i]);
+      for (int i = 0; i < kScanLines; ++i)
+        distance += std::popcount<unsigned>(lines[i] ^ shape.lines[i]);
       if (distance < best) {
         best = distance;
         glyphChar_[g] = shape.ch;
@@ -310,7 +347,8 @@ void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
             for (int y = static_cast<int>(y0); y < kScanLines && y < y1; ++y) {
               const double h = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
               for (int x = static_cast<int>(x0); x < kCellWidth && x < x1; ++x) {
-                if (lines[y] & (0x80 >> x)) lit += h * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
+                if (lines[y] & (0x80 >> x))
+                  lit += h * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
               }
             }
             if (lit >= 0.4 * partWidth * partHeight) bits |= 1 << (v * 2 + u);
@@ -405,7 +443,8 @@ void ScreenPainter::BuildGlyphs(const Picture& picture, int scale) {
       }
       for (int sy = 0; sy < scale; ++sy) {
         for (int sx = 0; sx < scale; ++sx) {
-          Cell& cell = next_[static_cast<std::size_t>(row * scale + sy) * width_ + column * scale + sx];
+          Cell& cell =
+              next_[static_cast<std::size_t>(row * scale + sy) * width_ + column * scale + sx];
           const int bits = look.visible ? parts[sy * scale + sx] : 0;
           cell.ch = Sextant(bits);
           cell.fg = bits == 0 ? 0 : look.fg;
@@ -512,10 +551,10 @@ void ScreenPainter::Emit(std::string& out, bool full) {
 void ScreenPainter::PaintTooSmall(std::string& out) {
   out += "\x1b[0m\x1b[2J";
   currentFg_ = currentBg_ = kNoColour;
-  const std::string lines[] = {
-      "ZANTIL needs a terminal of at least 80 x 25 characters.",
-      "This one is " + std::to_string(columns_) + " x " + std::to_string(rows_) +
-          ": please make it larger or its font smaller."};
+  const std::string lines[] = {"ZANTIL needs a terminal of at least 80 x 25 characters.",
+                               "This one is " + std::to_string(columns_) + " x " +
+                                   std::to_string(rows_) +
+                                   ": please make it larger or its font smaller."};
   const int top = std::max(0, rows_ / 2 - 1);
   for (int i = 0; i < 2; ++i) {
     const int length = static_cast<int>(lines[i].size());

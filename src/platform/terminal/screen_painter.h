@@ -75,10 +75,10 @@ class ScreenPainter {
   // Per-glyph drawings of the font in use.
   std::array<std::uint8_t, kFontBytes> preparedFont_{};
   int preparedScale_ = 0;
-  std::array<char32_t, kGlyphs> glyphChar_{};     // text style: the character
-  std::array<bool, kGlyphs> glyphInverse_{};      // drawn in the background colour
+  std::array<char32_t, kGlyphs> glyphChar_{};  // text style: the character
+  std::array<bool, kGlyphs> glyphInverse_{};   // drawn in the background colour
   std::array<bool, kGlyphs> glyphEmpty_{};
-  std::vector<std::uint8_t> sextants_;            // glyph style: scale x scale per glyph
+  std::vector<std::uint8_t> sextants_;  // glyph style: scale x scale per glyph
 };
 
 }  // namespace zantil::platform

@@ -22,7 +22,6 @@ namespace zantil::platform {
 
 namespace {
 
-
 // What a signal handler needs to give the terminal back. Signal handlers
 // cannot reach an object, so this one record is process-wide; only one
 // terminal display exists at a time.
@@ -31,7 +30,7 @@ struct TerminalState {
   volatile sig_atomic_t quitSignals = 0;  // SIGINT, SIGTERM, SIGHUP received
   volatile sig_atomic_t resized = 0;      // SIGWINCH or SIGCONT: repaint
   termios original{};
-  int savedStderr = -1;   // the terminal's stderr while ours goes to a file
+  int savedStderr = -1;  // the terminal's stderr while ours goes to a file
   int capturedStderr = -1;
   struct sigaction previous[5]{};
 };
@@ -160,7 +159,7 @@ class TerminalDisplay final : public Display {
     g_terminal.quitSignals = 0;
     g_terminal.resized = 0;
     g_terminal.active = 1;
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     for (int i = 0; i < 5; ++i) ::sigaction(kSignals[i], &action, &g_terminal.previous[i]);

@@ -35,8 +35,7 @@ class SdlSound final : public SpeakerSound {
     want.callback = &SdlSound::Callback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
       if (error) *error = std::string("no audio device: ") + SDL_GetError();
       return false;
@@ -87,8 +86,8 @@ class SdlSound final : public SpeakerSound {
 
 }  // namespace
 
-std::unique_ptr<SoundService> MakeSdlSound(int volume, std::string* error,
-                                           bool speakerFilter, AudioProbe* probe) {
+std::unique_ptr<SoundService> MakeSdlSound(int volume, std::string* error, bool speakerFilter,
+                                           AudioProbe* probe) {
   auto sound = std::make_unique<SdlSound>(probe);
   if (!sound->Open(volume, speakerFilter, error)) return nullptr;
   return sound;

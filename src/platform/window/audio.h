@@ -25,7 +25,6 @@ struct AudioProbe {
 // parse and queue; they never wait for the device. Returns nullptr and a
 // message when no device can be opened; the game then runs silent.
 std::unique_ptr<SoundService> MakeSdlSound(int volume, std::string* error,
-                                           bool speakerFilter = true,
-                                           AudioProbe* probe = nullptr);
+                                           bool speakerFilter = true, AudioProbe* probe = nullptr);
 
 }  // namespace zantil::platform

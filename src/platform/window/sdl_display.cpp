@@ -14,50 +14,86 @@ namespace zantil::platform {
 
 namespace {
 
-
 HostKeyCode SpecialKey(SDL_Keycode key) {
   switch (key) {
-    case SDLK_RETURN: case SDLK_KP_ENTER: return HostKeyCode::Enter;
-    case SDLK_ESCAPE: return HostKeyCode::Escape;
-    case SDLK_BACKSPACE: return HostKeyCode::Backspace;
-    case SDLK_TAB: return HostKeyCode::Tab;
-    case SDLK_UP: return HostKeyCode::Up;
-    case SDLK_DOWN: return HostKeyCode::Down;
-    case SDLK_LEFT: return HostKeyCode::Left;
-    case SDLK_RIGHT: return HostKeyCode::Right;
-    case SDLK_HOME: return HostKeyCode::Home;
-    case SDLK_END: return HostKeyCode::End;
-    case SDLK_PAGEUP: return HostKeyCode::PageUp;
-    case SDLK_PAGEDOWN: return HostKeyCode::PageDown;
-    case SDLK_INSERT: return HostKeyCode::Insert;
-    case SDLK_DELETE: return HostKeyCode::Delete;
-    case SDLK_F1: return HostKeyCode::F1;
-    case SDLK_F2: return HostKeyCode::F2;
-    case SDLK_F3: return HostKeyCode::F3;
-    case SDLK_F4: return HostKeyCode::F4;
-    case SDLK_F5: return HostKeyCode::F5;
-    case SDLK_F6: return HostKeyCode::F6;
-    case SDLK_F7: return HostKeyCode::F7;
-    case SDLK_F8: return HostKeyCode::F8;
-    case SDLK_F9: return HostKeyCode::F9;
-    case SDLK_F10: return HostKeyCode::F10;
-    default: return HostKeyCode::Other;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return HostKeyCode::Enter;
+    case SDLK_ESCAPE:
+      return HostKeyCode::Escape;
+    case SDLK_BACKSPACE:
+      return HostKeyCode::Backspace;
+    case SDLK_TAB:
+      return HostKeyCode::Tab;
+    case SDLK_UP:
+      return HostKeyCode::Up;
+    case SDLK_DOWN:
+      return HostKeyCode::Down;
+    case SDLK_LEFT:
+      return HostKeyCode::Left;
+    case SDLK_RIGHT:
+      return HostKeyCode::Right;
+    case SDLK_HOME:
+      return HostKeyCode::Home;
+    case SDLK_END:
+      return HostKeyCode::End;
+    case SDLK_PAGEUP:
+      return HostKeyCode::PageUp;
+    case SDLK_PAGEDOWN:
+      return HostKeyCode::PageDown;
+    case SDLK_INSERT:
+      return HostKeyCode::Insert;
+    case SDLK_DELETE:
+      return HostKeyCode::Delete;
+    case SDLK_F1:
+      return HostKeyCode::F1;
+    case SDLK_F2:
+      return HostKeyCode::F2;
+    case SDLK_F3:
+      return HostKeyCode::F3;
+    case SDLK_F4:
+      return HostKeyCode::F4;
+    case SDLK_F5:
+      return HostKeyCode::F5;
+    case SDLK_F6:
+      return HostKeyCode::F6;
+    case SDLK_F7:
+      return HostKeyCode::F7;
+    case SDLK_F8:
+      return HostKeyCode::F8;
+    case SDLK_F9:
+      return HostKeyCode::F9;
+    case SDLK_F10:
+      return HostKeyCode::F10;
+    default:
+      return HostKeyCode::Other;
   }
 }
 
 int KeypadDigit(SDL_Scancode code) {
   switch (code) {
-    case SDL_SCANCODE_KP_0: return '0';
-    case SDL_SCANCODE_KP_1: return '1';
-    case SDL_SCANCODE_KP_2: return '2';
-    case SDL_SCANCODE_KP_3: return '3';
-    case SDL_SCANCODE_KP_4: return '4';
-    case SDL_SCANCODE_KP_5: return '5';
-    case SDL_SCANCODE_KP_6: return '6';
-    case SDL_SCANCODE_KP_7: return '7';
-    case SDL_SCANCODE_KP_8: return '8';
-    case SDL_SCANCODE_KP_9: return '9';
-    default: return 0;
+    case SDL_SCANCODE_KP_0:
+      return '0';
+    case SDL_SCANCODE_KP_1:
+      return '1';
+    case SDL_SCANCODE_KP_2:
+      return '2';
+    case SDL_SCANCODE_KP_3:
+      return '3';
+    case SDL_SCANCODE_KP_4:
+      return '4';
+    case SDL_SCANCODE_KP_5:
+      return '5';
+    case SDL_SCANCODE_KP_6:
+      return '6';
+    case SDL_SCANCODE_KP_7:
+      return '7';
+    case SDL_SCANCODE_KP_8:
+      return '8';
+    case SDL_SCANCODE_KP_9:
+      return '9';
+    default:
+      return 0;
   }
 }
 
@@ -92,8 +128,8 @@ class SdlDisplay final : public Display {
     if (scale <= 0) {
       SDL_Rect usable{0, 0, 1280, 960};
       SDL_GetDisplayUsableBounds(0, &usable);
-      scale = std::max(1, std::min((usable.w * 9 / 10) / kPictureWidth,
-                                   (usable.h * 9 / 10) / aspectHeight));
+      scale = std::max(
+          1, std::min((usable.w * 9 / 10) / kPictureWidth, (usable.h * 9 / 10) / aspectHeight));
       scale = std::min(scale, 2);
     }
     Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -105,7 +141,8 @@ class SdlDisplay final : public Display {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
     if (!renderer_ || RendersInSoftware()) {
       // Without a real GPU the renderer's scaling costs a good share of a
       // core; the window surface, scaled here and updated by the changed
@@ -122,8 +159,8 @@ class SdlDisplay final : public Display {
       SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
       surfaceMode_ = true;
     } else {
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                   SDL_TEXTUREACCESS_STREAMING, kPictureWidth, kPictureHeight);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kPictureWidth, kPictureHeight);
       if (!texture_) {
         *error = std::string("cannot draw in the game window: ") + SDL_GetError();
         return false;
@@ -152,7 +189,8 @@ class SdlDisplay final : public Display {
       for (int row = 0; row < kRows; ++row) {
         for (int column = 0; column < kColumns; ++column) {
           const int at = (row * kColumns + column) * 2;
-          if (picture.cells[at] != last_.cells[at] || picture.cells[at + 1] != last_.cells[at + 1]) {
+          if (picture.cells[at] != last_.cells[at] ||
+              picture.cells[at + 1] != last_.cells[at + 1]) {
             left = std::min(left, column);
             right = std::max(right, column);
             top = std::min(top, row);
@@ -285,9 +323,8 @@ class SdlDisplay final : public Display {
 
   // The picture's place in a window of outW x outH pixels, letterboxed.
   SDL_Rect Destination(int outW, int outH) const {
-    const double aspect = options_.squarePixels
-                              ? static_cast<double>(kPictureWidth) / kPictureHeight
-                              : 4.0 / 3.0;
+    const double aspect =
+        options_.squarePixels ? static_cast<double>(kPictureWidth) / kPictureHeight : 4.0 / 3.0;
     SDL_Rect dest;
     if (outW > outH * aspect) {
       dest.h = outH;
@@ -318,9 +355,8 @@ class SdlDisplay final : public Display {
     if (!exact && multiple > 0) {
       if (!target_ || targetMultiple_ != multiple) {
         if (target_) SDL_DestroyTexture(target_);
-        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_TARGET, kPictureWidth * multiple,
-                                    kPictureHeight * multiple);
+        target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                    kPictureWidth * multiple, kPictureHeight * multiple);
         targetMultiple_ = multiple;
         if (target_) SDL_SetTextureScaleMode(target_, SDL_ScaleModeLinear);
       }
@@ -443,13 +479,16 @@ class SdlDisplay final : public Display {
       const std::uint32_t* upper = &pixels_[static_cast<std::size_t>(ty.first) * kPictureWidth];
       const std::uint32_t* lower = &pixels_[static_cast<std::size_t>(ty.second) * kPictureWidth];
       auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
-                                                   static_cast<std::ptrdiff_t>(dest.y + y) * surface->pitch) +
+                                                   static_cast<std::ptrdiff_t>(dest.y + y) *
+                                                       surface->pitch) +
                   dest.x;
       for (int x = x0; x < x1; ++x) {
         const Tap& tx = columnTaps_[x];
         const std::uint32_t top = Blend(upper[tx.first], upper[tx.second], tx.weight);
         const std::uint32_t rgb =
-            ty.weight == 0 ? top : Blend(top, Blend(lower[tx.first], lower[tx.second], tx.weight), ty.weight);
+            ty.weight == 0
+                ? top
+                : Blend(top, Blend(lower[tx.first], lower[tx.second], tx.weight), ty.weight);
         out[x] = ((rgb >> 16 & 0xFF) << f->Rshift) | ((rgb >> 8 & 0xFF) << f->Gshift) |
                  ((rgb & 0xFF) << f->Bshift) | f->Amask;
       }
