@@ -54,6 +54,10 @@ class Display {
   virtual double SecondsSinceMidnight(std::uint64_t frame) = 0;
   // The mode reset at exit: the picture ends.
   virtual void EndPicture() {}
+  // A short line the host shows beside the game, outside the emulated screen
+  // (the window puts it in its title): a pause, a file that could not be
+  // saved. Empty clears it.
+  virtual void SetStatus(std::string_view /*status*/) {}
 };
 
 // Everything that makes a run reproducible or scripted.
@@ -133,6 +137,10 @@ class Platform {
   // FindAsset. Throws PlatformError "File not found: NAME" when it is
   // missing, or a message naming the file when it is damaged.
   std::vector<std::uint8_t> LoadImage(std::string_view name) const;
+
+  // A line shown beside the game by the host (the window's title); empty
+  // clears it.
+  void SetStatus(std::string_view status) { display_->SetStatus(status); }
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.

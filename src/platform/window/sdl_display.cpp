@@ -254,6 +254,11 @@ class SdlDisplay final : public Display {
 
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
 
+  void SetStatus(std::string_view status) override {
+    const std::string title = status.empty() ? "ZANTIL" : "ZANTIL - " + std::string(status);
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
   void EndPicture() override {
     if (surfaceMode_) {
       if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
