@@ -98,14 +98,16 @@ TEST_F(ProgramRun, MissingAssetsBadOptionsAndBadScriptsFail) {
   EXPECT_NE(File("err.txt").find("line 2"), std::string::npos) << File("err.txt");
 }
 
-TEST_F(ProgramRun, QuitFromTheMenuSavesBothFilesAndEndsCleanly) {
+TEST_F(ProgramRun, QuitFromTheMenuSavesTheKeysAndEndsCleanly) {
   // The real font and title beside the program; the keys end start-up, the
   // title page and the menu.
   fs::remove_all(dir_ / "assets");
   Script("keys.txt", "10 a\n20 b\n30 Q\n");
   ASSERT_EQ(Run("--seed=2 --date=01-02-2026 --keys=keys.txt"), 0) << File("err.txt");
   EXPECT_EQ(File("ZANTIL.KEY"), std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
-  EXPECT_EQ(File("ZANTIL.SCO").size(), 21u * 14);
+  // No new entry: the score file stays as the first reading made it.
+  EXPECT_TRUE(fs::exists(dir_ / "ZANTIL.SCO"));
+  EXPECT_EQ(File("ZANTIL.SCO"), "");
   EXPECT_EQ(File("err.txt"), "");
 }
 

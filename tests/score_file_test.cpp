@@ -71,25 +71,27 @@ TEST_F(ScoreFileTest, NoFileGivesTheDefaultsAndTheFirstWritingTheWholeFile) {
 
 TEST_F(ScoreFileTest, TablesRoundTripByteForByte) {
   LoadScoreTables(*ctx);
-  Entry(0, 1) = {"A B", 123456};
-  Entry(0, 2) = {"x", 7};            // padded with spaces
-  Entry(1, 10) = {"LONGER", 5};      // cut to three bytes
-  WriteFile(std::string(400, 'z'));  // a longer file ends up exactly 21 records
+  EXPECT_EQ(InsertScore(*ctx, 0, 123456, "A B"), 1);
+  EXPECT_EQ(InsertScore(*ctx, 1, 950, "x"), 2);        // padded with spaces
+  EXPECT_EQ(InsertScore(*ctx, 1, 200, "LONGER"), 10);  // cut to three bytes
+  WriteFile(std::string(400, 'z'));  // damaged and longer: the saved file is exactly 21 records
+  ::testing::internal::CaptureStderr();
   SaveScoreTables(*ctx);
+  ::testing::internal::GetCapturedStderr();
   const std::string bytes = FileBytes();
   ASSERT_EQ(bytes.size(), 294u);
   EXPECT_EQ(bytes.substr(0, 14), Record("A B", 123456));
-  EXPECT_EQ(bytes.substr(14, 14), Record("x  ", 7));
-  EXPECT_EQ(bytes.substr(19 * 14, 14), Record("LON", 5));
+  EXPECT_EQ(bytes.substr(11 * 14, 14), Record("x  ", 950));
+  EXPECT_EQ(bytes.substr(19 * 14, 14), Record("LON", 200));
   EXPECT_EQ(bytes.substr(20 * 14), DateRecord(kToday));
 
   Restart(folder);
   LoadScoreTables(*ctx);
   EXPECT_EQ(Entry(0, 1).initials, "A B");
   EXPECT_EQ(Entry(0, 1).score, 123456.0f);
-  EXPECT_EQ(Entry(0, 2).initials, "x  ");
+  EXPECT_EQ(Entry(1, 2).initials, "x  ");
   EXPECT_EQ(Entry(1, 10).initials, "LON");
-  EXPECT_EQ(Entry(0, 3).score, 8000.0f);
+  EXPECT_EQ(Entry(0, 3).score, 9000.0f);
 }
 
 TEST_F(ScoreFileTest, ANewDateStartsTodaysTableOver) {
@@ -130,20 +132,24 @@ TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
   file += Record("NEG", -5);                                       // 4
   file += Record(std::string("A\nB"), 9999);                       // 5
   file += Record("\x01\x02\x03", 100);                             // 6
-  for (int i = 7; i <= 20; ++i) file += Record("FIN", 500);
+  file += Record("HLF", 12.5f);                                    // 7: not whole
+  file += Record("WID", 10000000);                                 // 8: wider than the column
+  file += Record("TOP", HighestScore);                             // 9 kept
+  for (int i = 10; i <= 20; ++i) file += Record("FIN", 500);
   file += DateRecord(kToday);
   file += "extra";  // beyond the 21 records: ignored
   WriteFile(file);
   ::testing::internal::CaptureStderr();
   LoadScoreTables(*ctx);
   const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("ZANTIL.SCO is damaged (records 2, 3, 4, 5, 6)"), std::string::npos)
+  EXPECT_NE(report.find("ZANTIL.SCO is damaged (records 2, 3, 4, 5, 6, 7, 8)"), std::string::npos)
       << report;
   EXPECT_EQ(Entry(0, 1).initials, "OK ");
-  for (int i = 2; i <= 6; ++i) {
+  for (int i = 2; i <= 8; ++i) {
     EXPECT_EQ(Entry(0, i).initials, "QZX") << i;
     EXPECT_EQ(Entry(0, i).score, 10000.0f - 1000.0f * (i - 1)) << i;
   }
+  EXPECT_EQ(Entry(0, 9).score, HighestScore);
   EXPECT_EQ(Entry(1, 10).initials, "FIN");
 
   // A second reading of the same file does not repeat the report.

@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/adapter.h"
@@ -58,6 +60,9 @@ class Display {
   // (the window puts it in its title): a pause, a file that could not be
   // saved. Empty clears it.
   virtual void SetStatus(std::string_view /*status*/) {}
+  // A message the user must see before the program ends (a window shows it
+  // in a box and waits for it to be closed).
+  virtual void ShowMessage(std::string_view /*message*/) {}
 };
 
 // Everything that makes a run reproducible or scripted.
@@ -80,6 +85,9 @@ struct RunConfig {
   // Headless runs without --frames end once the key script is used up and
   // this many frames pass without a key, instead of waiting for ever.
   std::optional<std::uint64_t> idleFrames;
+  // Tests of interrupted saves: the program kills itself (SIGKILL) before
+  // save step N, counted from 1 over the run's saves.
+  std::optional<int> killAtSaveStep;
 };
 
 class Platform {
@@ -138,9 +146,22 @@ class Platform {
   // missing, or a message naming the file when it is damaged.
   std::vector<std::uint8_t> LoadImage(std::string_view name) const;
 
+  // Replaces a data file by the bytes, whole and at once (ReplaceFile of
+  // record_file.h). False with the reason when it could not be written.
+  bool SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                std::string* error);
+  // How the latest save of a file went: an empty reason says it was saved.
+  // A file whose latest save failed is named in the status line while the
+  // game goes on, and by SaveProblems at the end.
+  void NoteSave(const std::filesystem::path& path, std::string_view reason);
+  // "PATH could not be saved: REASON", one per file whose latest save failed.
+  std::vector<std::string> SaveProblems() const;
+  // Shows a message that must be seen before the end (a box in the window).
+  void ShowMessage(std::string_view message) { display_->ShowMessage(message); }
+
   // A line shown beside the game by the host (the window's title); empty
-  // clears it.
-  void SetStatus(std::string_view status) { display_->SetStatus(status); }
+  // clears it. A failed save stands before it.
+  void SetStatus(std::string_view status);
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.
@@ -158,6 +179,7 @@ class Platform {
  private:
   void BeginFrame();
   void Enqueue(const KeyString& key);
+  void ShowStatus();
 
   RunConfig config_;
   std::unique_ptr<Display> display_;
@@ -172,6 +194,9 @@ class Platform {
   std::size_t scriptPos_ = 0;
   std::uint64_t lastKeyFrame_ = 0;
   std::unique_ptr<class KeyRecorder> recorder_;
+  std::string status_;
+  std::vector<std::pair<std::filesystem::path, std::string>> saveProblems_;
+  int saveSteps_ = 0;
 };
 
 }  // namespace zantil::platform

@@ -17,6 +17,7 @@
 #include "play/hazards.h"
 #include "play/well_types.h"
 #include "scores/score_display.h"
+#include "scores/score_types.h"
 #include "shell/main_loop.h"
 
 namespace zantil {
@@ -31,12 +32,6 @@ inline constexpr int WellWidth = play::WellWidth;
 inline constexpr int BlueWellLeft = WellMargin;
 inline constexpr int RedWellLeft = 80 - 2 * WellWidth - WellMargin - 2;  // 52
 inline constexpr int WellDistance = RedWellLeft - BlueWellLeft;          // 46
-inline constexpr int TableSize = 10;
-
-struct ScoreEntry {
-  std::string initials = "QZX";
-  float score = 100;
-};
 
 struct Context {
   explicit Context(platform::Platform& p) : platform(p) {}
@@ -94,7 +89,7 @@ struct Context {
 
   // ---- high scores -----------------------------------------------------
   // ScoreTables[t][e]: t 0 ALL-TIME BEST, 1 TODAY'S BEST; e 1..TableSize.
-  std::array<std::array<ScoreEntry, TableSize + 1>, 2> ScoreTables{};
+  ScoreTableSet ScoreTables{};
   std::array<int, 11> RowColours{0, 15, 11, 10, 14, 6, 12, 13, 9, 11, 10};
   std::array<std::array<int, 3>, 2> EntryRow{{{-1, -1, -1}, {-1, -1, -1}}};
   scores::EntryState entry;
