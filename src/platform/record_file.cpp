@@ -156,12 +156,16 @@ bool FileLock::Acquire(const std::filesystem::path& lockPath, std::string* error
   Release();
   for (;;) {
     Descriptor fd(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666));
-    const std::string why = Reason();
-    // A lock file that is there but read-only still locks.
-    if (fd.Get() < 0 && (errno == EACCES || errno == EROFS))
-      fd = Descriptor(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const int openError = errno;
     const std::string name = lockPath.filename().string();
-    if (fd.Get() < 0) return Fail(error, "cannot create the lock file " + name + ": " + why);
+    if (fd.Get() < 0 && (openError == EACCES || openError == EROFS)) {
+      // A lock file that is there but read-only still locks; when there is
+      // none, the folder refuses new files, and that is the reason to give.
+      fd = Descriptor(::open(lockPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      if (fd.Get() < 0) return Fail(error, std::strerror(openError));
+    }
+    if (fd.Get() < 0)
+      return Fail(error, "cannot create the lock file " + name + ": " + std::strerror(openError));
     while (::flock(fd.Get(), LOCK_EX) != 0) {
       if (errno != EINTR) return Fail(error, "cannot lock " + name + ": " + Reason());
     }
