@@ -10,6 +10,7 @@
 #include "display/paint.h"
 #include "display/transitions.h"
 #include "frontend/keyfile.h"
+#include "game/backdrop.h"
 #include "platform/number_text.h"
 #include "play/catalogue.h"
 #include "shell/context.h"
@@ -139,6 +140,8 @@ void StartUp(Context& ctx) {
 
   ShowPages(ctx, 0, 1);
   ClearPages(ctx, 3);
+  // The spare page keeps the backdrop the first menu screen is built on.
+  PaintBackdrop(ctx, SparePage);
   BuildDissolveOrder(ctx);
 
   // The title image fills the title page and goes to the drawing page.
