@@ -1,4 +1,4 @@
-#include "game/backdrop.h"
+#include "display/backdrop.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +94,7 @@ constexpr int kT = 2;
 
 // The previews' places beside the wells: BLUE's from Well column 12, RED's up
 // to Well column -1.
-void Previews(Context& ctx, void (*paint)(Context&, int, int, int, int, int)) {
+void Previews(Context& ctx, void (*paint)(PlayContext&, int, int, int, int, int)) {
   const auto& t = ctx.catalogue.PieceCatalogue[kT];
   const int row = 2 - t.topRow[0];
   ctx.CurrentPlayer = 1;
@@ -126,7 +126,7 @@ const LeftBehindCase kLeftBehind[] = {
        ShowLinesLeftPanel(ctx);
        WaitFrames(ctx, 40);
      },
-     RetireIndicator,
+     [](Context& ctx) { RetireIndicator(ctx); },
      {{1, 25, 3, 5}, {1, 25, 76, 78}}},
     {"WipedLogo",
      [](Context& ctx) {
@@ -134,7 +134,7 @@ const LeftBehindCase kLeftBehind[] = {
        for (int c = 1; c <= 17; ++c) ctx.screen.LogoColumns[c] = "ZANT";
        RevealLogo(ctx);
      },
-     WipeLogo,
+     [](Context& ctx) { WipeLogo(ctx); },
      {{8, 11, 31, 50}}},
     {"PointsFigures",
      Award,

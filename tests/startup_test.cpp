@@ -4,8 +4,8 @@
 #include <fstream>
 #include <vector>
 
+#include "display/backdrop.h"
 #include "display_fixture.h"
-#include "game/backdrop.h"
 #include "shell/program.h"
 #include "test_support.h"
 

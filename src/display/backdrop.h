@@ -4,7 +4,7 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct DisplayContext;
 
 // Glyphs of the frame: a one-dot line along one edge of the cell.
 inline constexpr int kFrameLeftLine = 28;
@@ -13,6 +13,6 @@ inline constexpr int kFrameBottomLine = 30;
 inline constexpr int kFrameTopLine = 31;
 
 // Paints the backdrop over the 2000 displayed cells of text page `page`.
-void PaintBackdrop(Context& ctx, int page);
+void PaintBackdrop(DisplayContext& ctx, int page);
 
 }  // namespace zantil

@@ -1,8 +1,9 @@
-#include "game/backdrop.h"
+#include "display/backdrop.h"
 
 #include <cstdint>
 
-#include "shell/context.h"
+#include "display/display_context.h"
+#include "display/well_geometry.h"
 
 namespace zantil {
 namespace {
@@ -21,7 +22,7 @@ constexpr int kPlinthRow = kFloorRow + 1;        // 24
 
 class Page {
  public:
-  Page(Context& ctx, int page)
+  Page(DisplayContext& ctx, int page)
       : cells_(ctx.platform.Adapter().Memory() + page * platform::kPageBytes) {}
   void Put(int row, int column, int glyph, int colour) {
     std::uint8_t* cell = cells_ + (row - 1) * 160 + (column - 1) * 2;
@@ -59,7 +60,7 @@ void PaintWell(Page& page, int left) {
 
 }  // namespace
 
-void PaintBackdrop(Context& ctx, int page) {
+void PaintBackdrop(DisplayContext& ctx, int page) {
   Page cells(ctx, page);
   for (int row = 1; row <= 25; ++row)
     for (int c = 1; c <= 80; ++c) cells.Put(row, c, kPageGlyph, kPageColour);
