@@ -4,8 +4,8 @@
 #include <iostream>
 #include <string>
 
+#include "frontend/frontend_context.h"
 #include "platform/record_file.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -83,7 +83,7 @@ bool KeyFileCanStore(const platform::KeyString& key) {
   return FieldKey(field) == key;
 }
 
-void LoadKeyFile(Context& ctx) {
+void LoadKeyFile(FrontendContext& ctx) {
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
   std::vector<std::uint8_t> bytes;
   std::string error;
@@ -97,7 +97,7 @@ void LoadKeyFile(Context& ctx) {
   if (settings.badMode) Report(path.string() + " holds no valid player setting; SOLO is chosen");
 }
 
-void SaveKeyFile(Context& ctx) {
+void SaveKeyFile(FrontendContext& ctx) {
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
   KeySettings settings;
   settings.bindings = ctx.KeyBindings;

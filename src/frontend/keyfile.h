@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 
 namespace zantil {
-struct Context;
+struct FrontendContext;
 
 inline constexpr int KeyRecordLength = 10;
 inline constexpr std::size_t KeyFileBytes = 3 * KeyRecordLength;
@@ -44,9 +44,9 @@ bool KeyFileCanStore(const platform::KeyString& key);
 
 // Fills KeyBindings, SoundOn and PlayerMask from the key file, creating it
 // empty when it is missing; a missing or short file gives the defaults.
-void LoadKeyFile(Context& ctx);
+void LoadKeyFile(FrontendContext& ctx);
 // Replaces the file whole, at once. A file that cannot be written is
 // reported and shown; the game goes on.
-void SaveKeyFile(Context& ctx);
+void SaveKeyFile(FrontendContext& ctx);
 
 }  // namespace zantil

@@ -8,7 +8,7 @@
 #include "scores/score_types.h"
 
 namespace zantil {
-struct Context;
+struct ScoresContext;
 
 namespace scores {
 // An entry filed into the tables in memory that the file does not hold yet,
@@ -38,7 +38,7 @@ struct EntryState {
 };
 }  // namespace scores
 
-void ShowBestScores(Context& ctx, int pageMask);
-void EnterInitials(Context& ctx);
+void ShowBestScores(ScoresContext& ctx, int pageMask);
+void EnterInitials(ScoresContext& ctx);
 
 }  // namespace zantil

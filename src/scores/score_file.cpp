@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/record_file.h"
-#include "shell/context.h"
+#include "scores/scores_context.h"
 
 namespace zantil {
 namespace {
@@ -63,7 +63,7 @@ ScoreTableSet Merge(ScoreTableSet tables, const std::vector<scores::AddedEntry>&
 }
 
 // Reports a problem with the score file once, not on every reading.
-void Report(Context& ctx, const std::string& message) {
+void Report(ScoresContext& ctx, const std::string& message) {
   if (message == ctx.entry.LastReport) return;
   ctx.entry.LastReport = message;
   std::cerr << "zantil: " << message << "\n";
@@ -71,7 +71,7 @@ void Report(Context& ctx, const std::string& message) {
 
 // Reads the file into FileTables; when it cannot be read, the tables it
 // gave last stand in for it (today's table starting over on a new day).
-void ReadFile(Context& ctx, bool create) {
+void ReadFile(ScoresContext& ctx, bool create) {
   const std::string today = ctx.platform.Date();
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
   auto& entry = ctx.entry;
@@ -154,14 +154,14 @@ std::vector<std::uint8_t> EncodeScoreFile(const ScoreTableSet& tables, std::stri
   return bytes;
 }
 
-void LoadScoreTables(Context& ctx) {
+void LoadScoreTables(ScoresContext& ctx) {
   ReadFile(ctx, true);
   // A reading replaces the tables; only entries whose saving failed stay.
   if (!ctx.entry.Unsaved) ctx.entry.Added.clear();
   ctx.ScoreTables = Merge(ctx.entry.FileTables, ctx.entry.Added, ctx.entry.TablesDate);
 }
 
-void SaveScoreTables(Context& ctx, SaveOccasion occasion) {
+void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   auto& entry = ctx.entry;
   // A shutdown with nothing new leaves the file as another instance may
   // have left it.
@@ -191,7 +191,7 @@ void SaveScoreTables(Context& ctx, SaveOccasion occasion) {
   entry.LastReport.clear();
 }
 
-int InsertScore(Context& ctx, int table, float score, std::string_view initials) {
+int InsertScore(ScoresContext& ctx, int table, float score, std::string_view initials) {
   // No game scores this much; a larger score would not load again.
   score = std::min(score, HighestScore);
   const int position = Insert(ctx.ScoreTables[table], score, initials);
@@ -201,7 +201,7 @@ int InsertScore(Context& ctx, int table, float score, std::string_view initials)
   return position;
 }
 
-bool Qualifies(const Context& ctx, float score) {
+bool Qualifies(const ScoresContext& ctx, float score) {
   return score >= ctx.ScoreTables[0][TableSize].score ||
          score >= ctx.ScoreTables[1][TableSize].score;
 }

@@ -10,7 +10,7 @@
 #include "scores/score_types.h"
 
 namespace zantil {
-struct Context;
+struct ScoresContext;
 
 // 21 records of 14 bytes: both tables, then the date of the last writing.
 inline constexpr std::size_t ScoreFileBytes = 294;
@@ -25,7 +25,7 @@ ScoreTableSet DecodeScoreFile(std::span<const std::uint8_t> bytes, std::string_v
 // The 294 bytes of a file holding the tables, written on `today`.
 std::vector<std::uint8_t> EncodeScoreFile(const ScoreTableSet& tables, std::string_view today);
 
-void LoadScoreTables(Context& ctx);
+void LoadScoreTables(ScoresContext& ctx);
 
 // After an initials entry the file is always written; at shutdown only when
 // entries filed earlier are still missing from it.
@@ -33,11 +33,11 @@ enum class SaveOccasion { Entry, Shutdown };
 // Under the lock beside the file: reads the file again, merges the entries
 // filed since the last reading into it and writes it whole. A failure is
 // reported and shown; the entries stay in memory for the next save.
-void SaveScoreTables(Context& ctx, SaveOccasion occasion = SaveOccasion::Entry);
+void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion = SaveOccasion::Entry);
 
 // Puts an entry into table t (0 ALL-TIME BEST, 1 TODAY'S BEST) if it
 // qualifies; returns its entry number 1..10, or -1.
-int InsertScore(Context& ctx, int table, float score, std::string_view initials);
-bool Qualifies(const Context& ctx, float score);
+int InsertScore(ScoresContext& ctx, int table, float score, std::string_view initials);
+bool Qualifies(const ScoresContext& ctx, float score);
 
 }  // namespace zantil
