@@ -116,3 +116,25 @@ TEST_F(KeyFileTest, AnUnwritableFolderIsReportedAndTheGameGoesOn) {
 
 }  // namespace
 }  // namespace zantil
+
+namespace zantil {
+namespace {
+
+TEST(KeyFileKeys, OnlyKeysThatReadBackAsThemselvesCanBeStored) {
+  const struct {
+    std::string key;
+    bool storable;
+  } cases[] = {{"A", true},
+               {" ", true},
+               {std::string("\0K", 2), true},
+               {std::string("\0\xFF", 2), true},
+               {std::string("\0", 1), false},    // would read back as extended key 32
+               {std::string("\0\0", 2), false},  // would read back as a missing record
+               {"", false},
+               {"AB", false}};
+  for (const auto& c : cases)
+    EXPECT_EQ(KeyFileCanStore(c.key), c.storable) << ::testing::PrintToString(c.key);
+}
+
+}  // namespace
+}  // namespace zantil

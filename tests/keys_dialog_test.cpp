@@ -44,6 +44,14 @@ TEST_F(KeysDialogTest, NewKeysAreHeldAsCapitalsAndAnyKeyIsTaken) {
   EXPECT_TRUE(ShowsBig("T", 18, 10));
 }
 
+TEST_F(KeysDialogTest, AKeyOfZeroBytesIsRefusedForTheKeyFileCannotKeepIt) {
+  const std::string nul(1, '\0'), extendedNul(2, '\0');
+  Type({"Y", nul, "a", extendedNul, "b", "c", "d", "e", "N"});
+  KeysDialog(*ctx);
+  EXPECT_EQ(ctx->KeyBindings[1], (std::array<std::string, 5>{"A", "B", "C", "D", "E"}));
+  EXPECT_EQ(tones, (std::vector<int>{1666, 1333, 1666, 1333}));
+}
+
 TEST_F(KeysDialogTest, TheNewKeysCountOnlyOnceAllFiveAreIn) {
   const auto before = ctx->KeyBindings;
   Type({"Y", "a", "b", "c", "d"});

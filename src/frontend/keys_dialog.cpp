@@ -7,6 +7,7 @@
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "frontend/frontend_context.h"
+#include "frontend/keyfile.h"
 #include "play/wells.h"
 
 namespace zantil {
@@ -76,16 +77,30 @@ KeyString NextKey(FrontendContext& ctx) {
   return key;
 }
 
+// The refusal beep, when the sound is on.
+void Refuse(FrontendContext& ctx) {
+  if (!ctx.SoundOn) return;
+  ctx.platform.Tone(1666, 1);
+  ctx.platform.Tone(1333, 1);
+}
+
 // Y or N (Esc counts as N); anything else is refused with the beep.
 bool WantsNewKeys(FrontendContext& ctx) {
   for (;;) {
     const KeyString key = NextKey(ctx);
     if (key == "Y" || key == "y") return true;
     if (key == "N" || key == "n" || key == std::string(1, kEscape)) return false;
-    if (ctx.SoundOn) {
-      ctx.platform.Tone(1666, 1);
-      ctx.platform.Tone(1333, 1);
-    }
+    Refuse(ctx);
+  }
+}
+
+// The next key that the key file can keep; a key made of zero bytes only
+// is refused with the beep.
+KeyString NextStorableKey(FrontendContext& ctx) {
+  for (;;) {
+    KeyString key = NextKey(ctx);
+    if (KeyFileCanStore(key)) return key;
+    Refuse(ctx);
   }
 }
 
@@ -115,7 +130,7 @@ void DialogFor(FrontendContext& ctx, int p) {
     PaintKeyLine(ctx, p, keys, k, 14);
     FlipAndSyncWells(ctx, 3 - p);
 
-    KeyString key = NextKey(ctx);
+    KeyString key = NextStorableKey(ctx);
     if (key.size() == 1 && key[0] >= 'a' && key[0] <= 'z') key[0] = key[0] - 'a' + 'A';
     keys[k - 1] = key;
     PaintKeyLine(ctx, p, keys, k, 15);
