@@ -8,6 +8,7 @@
 
 #include "platform/keyscript.h"
 #include "shell/options.h"
+#include "test_support.h"
 
 namespace zantil::platform {
 namespace {
@@ -87,6 +88,61 @@ TEST(KeyScript, BadLinesNameTheirNumber) {
   }
 }
 
+TEST(KeyScript, AHashStartsACommentOnlyWhereAnItemWouldStart) {
+  KeyScript script;
+  std::string error;
+  ASSERT_TRUE(ParseKeyScript("10 dump=a#b.bin # shot=x.png\n#20 a\n30 b #c d\n", script, &error))
+      << error;
+  ASSERT_EQ(script.lines.size(), 2u);
+  ASSERT_EQ(script.lines[0].items.size(), 1u);
+  EXPECT_EQ(script.lines[0].items[0].file, "a#b.bin");
+  EXPECT_EQ(script.lines[1].items.size(), 1u);
+  EXPECT_FALSE(ParseKeyScript("1 a#b\n", script, &error));
+  EXPECT_EQ(error, "line 1: unknown item: a#b");
+}
+
+TEST(KeyScript, MessagesEscapeControlBytesAndCutLongWords) {
+  KeyScript script;
+  std::string error;
+  EXPECT_FALSE(ParseKeyScript("1 \x1b]0;x\x07\n", script, &error));
+  EXPECT_EQ(error, "line 1: unknown item: \\x1B]0;x\\x07");
+  EXPECT_FALSE(ParseKeyScript(std::string(5000, '7') + "x a\n", script, &error));
+  EXPECT_EQ(error,
+            "line 1: a line begins with its frame number, not \"" + std::string(40, '7') + "...\"");
+}
+
+TEST(KeyScript, AFileIsReadAsAStreamAndItsTextParsesToTheSameLines) {
+  testing::TempFolder folder("zantil-keyscript");
+  const auto path = folder / "keys.txt";
+  const std::string text = "# title\n5 a Up x:23 Ctrl+B\n5\n9 dump=d#1.bin shot=s.png quit\n";
+  std::ofstream(path) << text << "12 b\n11 c\n";
+  KeyScriptReader reader;
+  std::string error;
+  ASSERT_TRUE(reader.Open(path, &error)) << error;
+  KeyScript expected, read;
+  ASSERT_TRUE(ParseKeyScript(text + "12 b\n", expected, &error)) << error;
+  ScriptLine line;
+  while (reader.Next(line, &error)) read.lines.push_back(line);
+  EXPECT_EQ(error, path.string() + ", line 6: frame 11 comes after frame 12");
+  ASSERT_EQ(read.lines.size(), expected.lines.size());
+  for (std::size_t i = 0; i < read.lines.size(); ++i) {
+    EXPECT_EQ(read.lines[i].frame, expected.lines[i].frame);
+    EXPECT_EQ(read.lines[i].items, expected.lines[i].items);
+  }
+  EXPECT_FALSE(CheckKeyScript(path, &error));
+
+  // Written back, the lines parse to the same items.
+  KeyScript again;
+  ASSERT_TRUE(ParseKeyScript(KeyScriptText(expected), again, &error)) << error;
+  ASSERT_EQ(again.lines.size(), expected.lines.size());
+  for (std::size_t i = 0; i < again.lines.size(); ++i)
+    EXPECT_EQ(again.lines[i].items, expected.lines[i].items);
+
+  std::ofstream(path) << std::string(KeyScriptReader::kLongestLine + 1, ' ') << "\n";
+  EXPECT_FALSE(CheckKeyScript(path, &error));
+  EXPECT_NE(error.find("line 1: the line is longer than"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace zantil::platform
 
@@ -147,6 +203,10 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
       {"--seed", "option --seed needs a value"},
       {"--date=2026-12-18", "--date takes MM-DD-YYYY"},
       {"--date=13-01-2026", "--date takes MM-DD-YYYY"},
+      {"--date=02-31-2026", "--date takes MM-DD-YYYY"},
+      {"--date=02-29-2025", "--date takes MM-DD-YYYY"},
+      {"--date=04-31-2026", "--date takes MM-DD-YYYY"},
+      {"--date=00-10-2026", "--date takes MM-DD-YYYY"},
       {"--display=tv", "--display takes window, terminal or none"},
       {"--hz=0", "--hz takes a rate"},
       {"--volume=101", "--volume takes 0..100"},
@@ -159,6 +219,29 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(ParseOptions({c.arg}, options, &error)) << c.arg;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.arg << " gave: " << error;
+  }
+}
+
+TEST(Options, RealDaysAreTakenAndMessagesQuoteWordsSafely) {
+  for (const char* date : {"02-29-2024", "12-31-2026", "01-01-0000"}) {
+    Options options;
+    std::string error;
+    EXPECT_TRUE(ParseOptions({std::string("--date=") + date}, options, &error)) << error;
+  }
+  const struct {
+    std::string arg;
+    std::string error;
+  } cases[] = {
+      {"--seed=1\x1b[2J", "--seed takes a whole number: 1\\x1B[2J"},
+      {"--bo\tgus", "unknown option --bo\\x09gus"},
+      {"--display=" + std::string(100, 'w'),
+       "--display takes window, terminal or none, not \"" + std::string(40, 'w') + "...\""},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    EXPECT_FALSE(ParseOptions({c.arg}, options, &error));
+    EXPECT_EQ(error, c.error);
   }
 }
 

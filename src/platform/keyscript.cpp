@@ -7,7 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <sstream>
+#include <optional>
 
 namespace zantil::platform {
 
@@ -72,7 +72,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
   unsigned long long value = 0;
   if (token.starts_with("x:")) {
     if (!ParseNumber(token.substr(2), 16, value) || value > 255) {
-      why = "x: takes a byte in hex (00..FF): " + std::string(token);
+      why = "x: takes a byte in hex (00..FF): " + QuotedWord(token);
       return false;
     }
     item.key = std::string(1, static_cast<char>(value));
@@ -80,7 +80,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
   }
   if (token.starts_with("e:")) {
     if (!ParseNumber(token.substr(2), 10, value) || value > 255) {
-      why = "e: takes a scan code 0..255: " + std::string(token);
+      why = "e: takes a scan code 0..255: " + QuotedWord(token);
       return false;
     }
     item.key = std::string{'\0', static_cast<char>(value)};
@@ -89,7 +89,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
   if (token.starts_with("dump=") || token.starts_with("shot=")) {
     const auto file = token.substr(5);
     if (file.empty()) {
-      why = "missing file name: " + std::string(token);
+      why = "missing file name: " + QuotedWord(token);
       return false;
     }
     item.kind = token[0] == 'd' ? ScriptItem::Kind::Dump : ScriptItem::Kind::Shot;
@@ -100,8 +100,49 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
     item.kind = ScriptItem::Kind::Quit;
     return true;
   }
-  why = "unknown item: " + std::string(token);
+  why = "unknown item: " + QuotedWord(token);
   return false;
+}
+
+bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// One line of a script; `present` tells whether it holds one (it is not
+// blank or a comment). `last` is the frame of the line before it.
+bool ParseLine(std::string_view text, const std::uint64_t* last, ScriptLine& line, bool& present,
+               std::string& why) {
+  line = ScriptLine{};
+  present = false;
+  std::vector<std::string_view> tokens;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    while (at < text.size() && IsSpace(text[at])) ++at;
+    std::size_t stop = at;
+    while (stop < text.size() && !IsSpace(text[stop])) ++stop;
+    if (stop == at) break;
+    // A '#' where an item would start begins a comment; inside a word it is
+    // part of the word (dump=a#b.bin).
+    if (text[at] == '#') break;
+    tokens.push_back(text.substr(at, stop - at));
+    at = stop;
+  }
+  if (tokens.empty()) return true;
+  present = true;
+  unsigned long long frame = 0;
+  if (!ParseNumber(tokens[0], 10, frame)) {
+    why = "a line begins with its frame number, not \"" + QuotedWord(tokens[0]) + "\"";
+    return false;
+  }
+  if (last && frame < *last) {
+    why = "frame " + std::to_string(frame) + " comes after frame " + std::to_string(*last);
+    return false;
+  }
+  line.frame = frame;
+  for (std::size_t i = 1; i < tokens.size(); ++i) {
+    ScriptItem item;
+    if (!ParseItem(tokens[i], item, why)) return false;
+    line.items.push_back(std::move(item));
+  }
+  return true;
 }
 
 }  // namespace
@@ -110,66 +151,137 @@ bool ParseKeyScript(std::string_view text, KeyScript& script, std::string* error
   KeyScript result;
   std::size_t lineNumber = 0;
   std::size_t start = 0;
-  while (start <= text.size()) {
+  while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
     ++lineNumber;
-    start = end + 1;
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) {
-      // A '#' begins a comment only at the start of a word.
-      if (hash == 0 || std::isspace(static_cast<unsigned char>(line[hash - 1])))
-        line = line.substr(0, hash);
-    }
-    std::vector<std::string_view> tokens;
-    std::size_t at = 0;
-    while (at < line.size()) {
-      while (at < line.size() && std::isspace(static_cast<unsigned char>(line[at]))) ++at;
-      std::size_t stop = at;
-      while (stop < line.size() && !std::isspace(static_cast<unsigned char>(line[stop]))) ++stop;
-      if (stop > at) tokens.push_back(line.substr(at, stop - at));
-      at = stop;
-    }
-    if (tokens.empty()) continue;
-    const auto fail = [&](const std::string& why) {
+    ScriptLine line;
+    bool present = false;
+    std::string why;
+    const std::uint64_t* last = result.lines.empty() ? nullptr : &result.lines.back().frame;
+    if (!ParseLine(text.substr(start, end - start), last, line, present, why)) {
       if (error) *error = "line " + std::to_string(lineNumber) + ": " + why;
       return false;
-    };
-    unsigned long long frame = 0;
-    if (!ParseNumber(tokens[0], 10, frame))
-      return fail("a line begins with its frame number, not \"" + std::string(tokens[0]) + "\"");
-    if (!result.lines.empty() && frame < result.lines.back().frame)
-      return fail("frame " + std::to_string(frame) + " comes after frame " +
-                  std::to_string(result.lines.back().frame));
-    ScriptLine scriptLine;
-    scriptLine.frame = frame;
-    for (std::size_t i = 1; i < tokens.size(); ++i) {
-      ScriptItem item;
-      std::string why;
-      if (!ParseItem(tokens[i], item, why)) return fail(why);
-      scriptLine.items.push_back(std::move(item));
     }
-    result.lines.push_back(std::move(scriptLine));
-    if (end == text.size()) break;
+    if (present) result.lines.push_back(std::move(line));
+    start = end + 1;
   }
   script = std::move(result);
   return true;
 }
 
-bool LoadKeyScript(const std::filesystem::path& path, KeyScript& script, std::string* error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = "cannot read key script " + path.string();
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string why;
-  if (!ParseKeyScript(text.str(), script, &why)) {
-    if (error) *error = path.string() + ", " + why;
+KeyScriptReader::KeyScriptReader(KeyScript script) : lines_(std::move(script)) {}
+
+bool KeyScriptReader::Open(const std::filesystem::path& path, std::string* error) {
+  lines_ = {};
+  at_ = 0;
+  lineNumber_ = 0;
+  lastFrame_.reset();
+  path_ = path;
+  file_ = std::make_unique<std::ifstream>(path, std::ios::binary);
+  if (!*file_) {
+    file_.reset();
+    if (error) *error = "cannot read key script " + EscapedText(path.string());
     return false;
   }
   return true;
+}
+
+bool KeyScriptReader::Next(ScriptLine& line, std::string* error) {
+  if (!file_) {
+    if (at_ >= lines_.lines.size()) return false;
+    line = lines_.lines[at_++];
+    return true;
+  }
+  std::string text;
+  std::streambuf* in = file_->rdbuf();
+  for (;;) {
+    text.clear();
+    int c = in->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      file_.reset();
+      return false;
+    }
+    ++lineNumber_;
+    bool tooLong = false;
+    for (; c != std::char_traits<char>::eof() && c != '\n'; c = in->sbumpc()) {
+      if (text.size() < kLongestLine)
+        text.push_back(static_cast<char>(c));
+      else
+        tooLong = true;
+    }
+    std::string why;
+    bool present = false;
+    if (tooLong) {
+      why = "the line is longer than " + std::to_string(kLongestLine) + " bytes";
+    } else if (ParseLine(text, lastFrame_ ? &*lastFrame_ : nullptr, line, present, why)) {
+      if (!present) continue;
+      lastFrame_ = line.frame;
+      return true;
+    }
+    if (error)
+      *error = EscapedText(path_.string()) + ", line " + std::to_string(lineNumber_) + ": " + why;
+    file_.reset();
+    return false;
+  }
+}
+
+bool CheckKeyScript(const std::filesystem::path& path, std::string* error) {
+  KeyScriptReader reader;
+  if (!reader.Open(path, error)) return false;
+  ScriptLine line;
+  std::string why;
+  while (reader.Next(line, &why)) {
+  }
+  if (why.empty()) return true;
+  if (error) *error = why;
+  return false;
+}
+
+std::string KeyScriptText(const KeyScript& script) {
+  std::string text;
+  for (const auto& line : script.lines) {
+    text += std::to_string(line.frame);
+    for (const auto& item : line.items) {
+      switch (item.kind) {
+        case ScriptItem::Kind::Key:
+          text += " " + KeyItemText(item.key);
+          break;
+        case ScriptItem::Kind::Dump:
+          text += " dump=" + item.file.string();
+          break;
+        case ScriptItem::Kind::Shot:
+          text += " shot=" + item.file.string();
+          break;
+        case ScriptItem::Kind::Quit:
+          text += " quit";
+          break;
+      }
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+std::string EscapedText(std::string_view text) {
+  std::string out;
+  for (const char raw : text) {
+    const auto c = static_cast<unsigned char>(raw);
+    if (c < 0x20 || c == 0x7F) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", c);
+      out += buffer;
+    } else {
+      out += raw;
+    }
+  }
+  return out;
+}
+
+std::string QuotedWord(std::string_view word) {
+  constexpr std::size_t kLongest = 40;
+  if (word.size() <= kLongest) return EscapedText(word);
+  return EscapedText(word.substr(0, kLongest)) + "...";
 }
 
 std::string KeyItemText(std::string_view key) {

@@ -61,6 +61,12 @@ Platform::Platform(RunConfig config, std::unique_ptr<Display> display,
   if (!sound_) sound_ = std::make_unique<SilentSound>();
   random_.Seed(config_.seed.value_or(0));
   if (config_.record) recorder_ = std::make_unique<KeyRecorder>(*config_.record);
+  script_ = KeyScriptReader(config_.script);
+  std::string error;
+  if (config_.scriptFile && !script_.Open(*config_.scriptFile, &error)) {
+    std::cerr << "zantil: " << error << "\n";
+    scriptEnded_ = true;
+  }
 }
 
 Platform::~Platform() {
@@ -96,9 +102,8 @@ void Platform::BeginFrame() {
   display_->TakeInput(hostKeys, quit);
   for (const auto& key : hostKeys) Enqueue(key);
 
-  const auto& lines = config_.script.lines;
-  while (scriptPos_ < lines.size() && lines[scriptPos_].frame <= frame_) {
-    for (const auto& item : lines[scriptPos_].items) {
+  while (TakeScriptLine(frame_)) {
+    for (const auto& item : scriptLine_->items) {
       std::string error;
       switch (item.kind) {
         case ScriptItem::Kind::Key:
@@ -116,10 +121,10 @@ void Platform::BeginFrame() {
           break;
       }
     }
-    ++scriptPos_;
+    scriptLine_.reset();
   }
   if (config_.frames && frame_ >= *config_.frames) throw RunEnded{};
-  if (config_.idleFrames && scriptPos_ >= lines.size() && keys_.empty() &&
+  if (config_.idleFrames && scriptEnded_ && !scriptLine_ && keys_.empty() &&
       frame_ - lastKeyFrame_ > *config_.idleFrames) {
     std::cerr << "zantil: no key for " << *config_.idleFrames
               << " frames after the key script ended; the run stops here\n";
@@ -129,6 +134,21 @@ void Platform::BeginFrame() {
     if (recorder_) recorder_->Add(frame_, "quit");
     throw QuitRequested{};
   }
+}
+
+bool Platform::TakeScriptLine(std::uint64_t frame) {
+  if (!scriptLine_ && !scriptEnded_) {
+    ScriptLine line;
+    std::string error;
+    if (script_.Next(line, &error)) {
+      scriptLine_ = std::move(line);
+    } else {
+      scriptEnded_ = true;
+      // The file was good when the run began; it changed since.
+      if (!error.empty()) std::cerr << "zantil: " << error << "; the key script ends here\n";
+    }
+  }
+  return scriptLine_ && scriptLine_->frame <= frame;
 }
 
 void Platform::Enqueue(const KeyString& key) {

@@ -81,7 +81,8 @@ struct RunConfig {
   bool makeDataDir = false;                         // made on first use when missing
   std::optional<std::filesystem::path> assetsDir;   // --assets
   std::filesystem::path exeDir;                     // folder of the executable
-  KeyScript script;                                 // --keys
+  KeyScript script;                                 // lines in memory (tests)
+  std::optional<std::filesystem::path> scriptFile;  // --keys, read as the run goes
   std::optional<std::filesystem::path> record;      // --record
   std::optional<std::uint64_t> frames;              // --frames
   std::optional<std::filesystem::path> dump;        // --dump
@@ -205,7 +206,11 @@ class Platform {
   bool started_ = false;
   bool finished_ = false;
   std::deque<KeyString> keys_;
-  std::size_t scriptPos_ = 0;
+  // The key script's next line, read when the last one was used.
+  bool TakeScriptLine(std::uint64_t frame);
+  KeyScriptReader script_;
+  std::optional<ScriptLine> scriptLine_;
+  bool scriptEnded_ = false;
   std::uint64_t lastKeyFrame_ = 0;
   std::unique_ptr<class KeyRecorder> recorder_;
   std::string status_;

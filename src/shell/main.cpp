@@ -65,10 +65,14 @@ int main(int argc, char** argv) {
     std::cout << "zantil " << ZANTIL_VERSION << "\n";
     return 0;
   }
-  if (!options.keysFile.empty() &&
-      !platform::LoadKeyScript(options.keysFile, options.run.script, &error)) {
-    std::cerr << "zantil: " << error << "\n";
-    return 2;
+  if (!options.keysFile.empty()) {
+    // Read through once now, so that a bad line stops the run before it
+    // begins; the run reads it again as it goes.
+    if (!platform::CheckKeyScript(options.keysFile, &error)) {
+      std::cerr << "zantil: " << error << "\n";
+      return 2;
+    }
+    options.run.scriptFile = options.keysFile;
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
   // Tests of interrupted saves stop the program between the steps of a save.

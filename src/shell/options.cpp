@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
 
 namespace zantil {
@@ -32,7 +33,12 @@ bool ValidDate(const std::string& text) {
   }
   const int month = std::stoi(text.substr(0, 2));
   const int day = std::stoi(text.substr(3, 2));
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31;
+  const int year = std::stoi(text.substr(6, 4));
+  // A day that exists: no 02-31, and 02-29 only in a leap year.
+  return std::chrono::year_month_day{std::chrono::year{year},
+                                     std::chrono::month{static_cast<unsigned>(month)},
+                                     std::chrono::day{static_cast<unsigned>(day)}}
+      .ok();
 }
 
 }  // namespace
@@ -98,21 +104,22 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.help = true;
       continue;
     }
-    if (!arg.starts_with("--")) return fail("unknown option " + arg);
+    if (!arg.starts_with("--")) return fail("unknown option " + platform::QuotedWord(arg));
     const auto eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     const bool hasValue = eq != std::string::npos;
     const std::string value = hasValue ? arg.substr(eq + 1) : std::string();
     const auto needValue = [&]() {
       if (!hasValue || value.empty()) {
-        fail("option " + name + " needs a value (" + name + "=...)");
+        fail("option " + platform::QuotedWord(name) + " needs a value (" +
+             platform::QuotedWord(name) + "=...)");
         return false;
       }
       return true;
     };
     const auto noValue = [&]() {
       if (hasValue) {
-        fail("option " + name + " takes no value");
+        fail("option " + platform::QuotedWord(name) + " takes no value");
         return false;
       }
       return true;
@@ -135,7 +142,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       } else if (value == "terminal") {
         options.display = Options::Display::Terminal;
       } else {
-        return fail("--display takes window, terminal or none, not \"" + value + "\"");
+        return fail("--display takes window, terminal or none, not \"" +
+                    platform::QuotedWord(value) + "\"");
       }
     } else if (name == "--terminal") {
       if (!needValue()) return false;
@@ -144,20 +152,21 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       } else if (value == "glyphs") {
         options.terminal.style = platform::TerminalOptions::Style::Glyphs;
       } else {
-        return fail("--terminal takes text or glyphs, not \"" + value + "\"");
+        return fail("--terminal takes text or glyphs, not \"" + platform::QuotedWord(value) + "\"");
       }
     } else if (name == "--seed") {
       if (!needValue()) return false;
-      if (!ParseUnsigned(value, number)) return fail("--seed takes a whole number: " + value);
+      if (!ParseUnsigned(value, number))
+        return fail("--seed takes a whole number: " + platform::QuotedWord(value));
       options.run.seed = number;
     } else if (name == "--date") {
       if (!needValue()) return false;
-      if (!ValidDate(value)) return fail("--date takes MM-DD-YYYY: " + value);
+      if (!ValidDate(value)) return fail("--date takes MM-DD-YYYY: " + platform::QuotedWord(value));
       options.run.date = value;
     } else if (name == "--hz") {
       if (!needValue()) return false;
       if (!ParseReal(value, real) || real < 1 || real > 1000)
-        return fail("--hz takes a rate from 1 to 1000: " + value);
+        return fail("--hz takes a rate from 1 to 1000: " + platform::QuotedWord(value));
       options.run.hz = real;
     } else if (name == "--dir") {
       if (!needValue()) return false;
@@ -173,7 +182,8 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.run.record = value;
     } else if (name == "--frames") {
       if (!needValue()) return false;
-      if (!ParseUnsigned(value, number)) return fail("--frames takes a whole number: " + value);
+      if (!ParseUnsigned(value, number))
+        return fail("--frames takes a whole number: " + platform::QuotedWord(value));
       options.run.frames = number;
     } else if (name == "--dump") {
       if (!needValue()) return false;
@@ -190,12 +200,12 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     } else if (name == "--volume") {
       if (!needValue()) return false;
       if (!ParseUnsigned(value, number) || number > 100)
-        return fail("--volume takes 0..100: " + value);
+        return fail("--volume takes 0..100: " + platform::QuotedWord(value));
       options.run.volume = static_cast<int>(number);
     } else if (name == "--scale") {
       if (!needValue()) return false;
       if (!ParseUnsigned(value, number) || number < 1 || number > 16)
-        return fail("--scale takes 1..16: " + value);
+        return fail("--scale takes 1..16: " + platform::QuotedWord(value));
       options.window.scale = static_cast<int>(number);
     } else if (name == "--fullscreen") {
       if (!noValue()) return false;
@@ -207,10 +217,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       } else if (value == "square") {
         options.window.squarePixels = true;
       } else {
-        return fail("--aspect takes 4:3 or square, not \"" + value + "\"");
+        return fail("--aspect takes 4:3 or square, not \"" + platform::QuotedWord(value) + "\"");
       }
     } else {
-      return fail("unknown option " + name);
+      return fail("unknown option " + platform::QuotedWord(name));
     }
   }
   std::string text;
