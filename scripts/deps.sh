@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what building ZANTIL needs on Debian, when it is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev)
+# clang and its runtime libraries (libFuzzer) build the fuzz targets.
+packages=(cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+  clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -29,7 +29,7 @@ platform::KeyString FieldKey(std::span<const std::uint8_t> field) {
 }  // namespace
 
 KeyBindingSet DefaultKeyBindings() {
-  KeyBindingSet keys{};
+  KeyBindingSet keys;  // no {}: see PlayContext::KeyBindings
   keys[1] = {Extended(75), Extended(77), Extended(80), Extended(72), " "};
   keys[2] = {"4", "6", "2", "8", "0"};
   return keys;

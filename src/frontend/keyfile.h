@@ -24,7 +24,7 @@ KeyBindingSet DefaultKeyBindings();
 
 // What a key file holds.
 struct KeySettings {
-  KeyBindingSet bindings{};
+  KeyBindingSet bindings;
   bool soundOn = true;
   int playerMask = 1;
   // A setting the file holds no valid value for, which took its default.

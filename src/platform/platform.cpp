@@ -236,18 +236,31 @@ std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
   }
   std::ifstream in(*path, std::ios::binary);
   if (!in) throw PlatformError{"File not found: " + std::string(name)};
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-  if (bytes.size() < 7 || bytes[0] != 0xFD)
-    throw PlatformError{"Bad file format: " + path->string() +
-                        " is not a memory image (it must begin with byte FD)"};
-  const std::size_t count = bytes[5] | (bytes[6] << 8);
-  if (bytes.size() < 7 + count)
-    throw PlatformError{"Bad file format: " + path->string() + " holds " +
-                        std::to_string(bytes.size() - 7) + " bytes, its header says " +
-                        std::to_string(count)};
-  return std::vector<std::uint8_t>(bytes.begin() + 7,
-                                   bytes.begin() + 7 + static_cast<std::ptrdiff_t>(count));
+  const std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!DecodeMemoryImage(file, path->string(), bytes, &error)) throw PlatformError{error};
+  return bytes;
+}
+
+bool DecodeMemoryImage(std::span<const std::uint8_t> file, const std::string& name,
+                       std::vector<std::uint8_t>& bytes, std::string* error) {
+  bytes.clear();
+  if (file.size() < 7 || file[0] != 0xFD) {
+    if (error)
+      *error = "Bad file format: " + name + " is not a memory image (it must begin with byte FD)";
+    return false;
+  }
+  const std::size_t count = file[5] | (file[6] << 8);
+  if (file.size() < 7 + count) {
+    if (error)
+      *error = "Bad file format: " + name + " holds " + std::to_string(file.size() - 7) +
+               " bytes, its header says " + std::to_string(count);
+    return false;
+  }
+  bytes.assign(file.begin() + 7, file.begin() + 7 + static_cast<std::ptrdiff_t>(count));
+  return true;
 }
 
 bool Platform::SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

@@ -99,6 +99,12 @@ struct RunConfig {
   std::optional<int> killAtSaveStep;
 };
 
+// The bytes a memory-image file holds (a 7-byte header: 0xFD, then 16-bit
+// little-endian segment, offset and byte count; then the bytes). False with
+// a message naming the file when the file is not one.
+bool DecodeMemoryImage(std::span<const std::uint8_t> file, const std::string& name,
+                       std::vector<std::uint8_t>& bytes, std::string* error);
+
 class Platform {
  public:
   Platform(RunConfig config, std::unique_ptr<Display> display, std::unique_ptr<SoundService> sound);

@@ -60,7 +60,8 @@ struct PlayContext : DisplayContext {
   play::DemoState demo;
 
   // KeyBindings[p][k]: p 1 BLUE, 2 RED; k 0..4 LEFT, RIGHT, DROP, SUSPEND, ROTATE.
-  std::array<std::array<KeyString, 5>, 3> KeyBindings{};
+  // No {}: clang 14 crashes on it for nested arrays of strings (they start empty anyway).
+  std::array<std::array<KeyString, 5>, 3> KeyBindings;
   bool SoundOn = true;
 
   // ---- the game being played -------------------------------------------

@@ -25,7 +25,7 @@ struct EntryState {
   // What the score file code knows about the tables in memory.
   // The tables as the file last gave them, and the date they belong to;
   // empty until they have been set up once.
-  ScoreTableSet FileTables{};
+  ScoreTableSet FileTables;
   std::string TablesDate;
   // The entries filed since the file was last read, in the order filed. A
   // save merges them into the file as it is then.

@@ -105,7 +105,7 @@ void ReadFile(ScoresContext& ctx, bool create) {
 
 ScoreTableSet DecodeScoreFile(std::span<const std::uint8_t> bytes, std::string_view today,
                               std::vector<int>* damaged) {
-  ScoreTableSet tables{};
+  ScoreTableSet tables;
   for (int t = 0; t <= 1; ++t) {
     for (int i = 1; i <= TableSize; ++i) {
       const int n = TableSize * t + i;

@@ -16,7 +16,7 @@ struct ScoresContext : virtual PlayContext {
 
   std::string ScoreFileName = "ZANTIL.SCO";
   // ScoreTables[t][e]: t 0 ALL-TIME BEST, 1 TODAY'S BEST; e 1..TableSize.
-  ScoreTableSet ScoreTables{};
+  ScoreTableSet ScoreTables;
   std::array<int, 11> RowColours{0, 15, 11, 10, 14, 6, 12, 13, 9, 11, 10};
   std::array<std::array<int, 3>, 2> EntryRow{{{-1, -1, -1}, {-1, -1, -1}}};
   scores::EntryState entry;
