@@ -16,6 +16,9 @@
 #ifdef ZANTIL_HAVE_WINDOW
 #include "platform/window/sdl_display.h"
 #endif
+#ifdef ZANTIL_HAVE_WEB
+#include "platform/web/web_display.h"
+#endif
 
 namespace {
 
@@ -80,7 +83,11 @@ int main(int argc, char** argv) {
     machine =
         std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
   } else {
-#ifdef ZANTIL_HAVE_WINDOW
+#if defined(ZANTIL_HAVE_WEB)
+    // In the browser the page is the game's window.
+    machine = std::make_unique<platform::Platform>(
+        options.run, platform::MakeWebDisplay(options.run), platform::MakeWebSound(options.run));
+#elif defined(ZANTIL_HAVE_WINDOW)
     auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
     if (!display) {
       std::cerr << "zantil: " << error << "\n"
