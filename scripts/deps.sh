@@ -26,7 +26,7 @@ install_packages() {
   fi
 }
 
-install_packages cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+install_packages cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev
 
 # The browser build and its test. A node that came with its own npm (from
 # outside Debian) keeps it; Debian's node needs Debian's npm.
