@@ -168,6 +168,12 @@ Module.zantilWeb = (function () {
     show('The game has ended. Reload the page to play again.');
   };
 
+  // A message that must be seen before the end (a save that failed).
+  web.message = function (text) {
+    console.error(text);
+    show(text);
+  };
+
   web.status = function (text) {
     document.title = text ? 'ZANTIL - ' + text : 'ZANTIL';
   };

@@ -3,10 +3,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <array>
 #include <cmath>
 #include <optional>
-#include <system_error>
 
 #include "platform/keymap.h"
 #include "platform/real_time.h"
@@ -20,6 +18,7 @@ EM_JS(void, PageStarted, (std::uint8_t * rgba, std::uint8_t* cells, double* fram
 EM_JS(void, PageEnded, (), { Module.zantilWeb.ended(); });
 EM_JS(void, PagePicture, (int x, int y, int w, int h), { Module.zantilWeb.picture(x, y, w, h); });
 EM_JS(void, PageStatus, (const char* text), { Module.zantilWeb.status(UTF8ToString(text)); });
+EM_JS(void, PageMessage, (const char* text), { Module.zantilWeb.message(UTF8ToString(text)); });
 EM_JS(void, PageBlank, (), { Module.zantilWeb.blank(); });
 EM_JS(void, PageSaveFiles, (), { Module.zantilWeb.saveFiles(); });
 EM_JS(void, PageSoundReady, (void* sound), { Module.zantilWeb.soundReady(sound); });
@@ -28,31 +27,9 @@ namespace zantil::platform {
 
 namespace {
 
-// What the page needs to watch: the data files' sizes and times, to know
-// when to copy them into the browser's storage.
-struct FileStamp {
-  std::uintmax_t size = 0;
-  std::filesystem::file_time_type time{};
-  bool exists = false;
-  bool operator==(const FileStamp&) const = default;
-};
-
-FileStamp StampOf(const std::filesystem::path& path) {
-  std::error_code ec;
-  FileStamp stamp;
-  stamp.size = std::filesystem::file_size(path, ec);
-  if (ec) return {};
-  stamp.time = std::filesystem::last_write_time(path, ec);
-  stamp.exists = !ec;
-  return stamp;
-}
-
 class WebDisplay final : public Display {
  public:
-  explicit WebDisplay(const RunConfig& config)
-      : frameMs_(1000.0 / config.hz),
-        files_{config.dataDir / "ZANTIL.KEY", config.dataDir / "ZANTIL.SCO"} {
-    for (std::size_t i = 0; i < files_.size(); ++i) stamps_[i] = StampOf(files_[i]);
+  explicit WebDisplay(const RunConfig& config) : frameMs_(1000.0 / config.hz) {
     pixels_.assign(static_cast<std::size_t>(kPictureWidth) * kPictureHeight, 0);
     rgba_.assign(pixels_.size() * 4, 0);
     PageStarted(rgba_.data(), last_.cells.data(), &shownFrame_);
@@ -63,7 +40,6 @@ class WebDisplay final : public Display {
 
   ~WebDisplay() override {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, true, nullptr);
-    SaveFilesIfChanged();
     PageEnded();
   }
 
@@ -82,7 +58,6 @@ class WebDisplay final : public Display {
       emscripten_sleep(static_cast<unsigned>(std::ceil(due - now)));
       now = emscripten_get_now();
     }
-    if (next % kFileCheckFrames == 0) SaveFilesIfChanged();
     return next;
   }
 
@@ -121,15 +96,21 @@ class WebDisplay final : public Display {
     PageStatus(text.c_str());
   }
 
+  // The game's files live in memory; the page copies the data folder into
+  // the browser's storage, in one transaction.
+  void FileSaved(const std::filesystem::path&) override { PageSaveFiles(); }
+
+  void ShowMessage(std::string_view message) override {
+    const std::string text(message);
+    PageMessage(text.c_str());
+  }
+
   void EndPicture() override {
     PageBlank();
     havePicture_ = false;
   }
 
  private:
-  // About twice a second: often enough that a closed tab loses nothing.
-  static constexpr std::uint64_t kFileCheckFrames = 35;
-
   static EM_BOOL OnKeyDown(int, const EmscriptenKeyboardEvent* event, void* self) {
     DomKeyEvent dom;
     dom.key = event->key;
@@ -143,22 +124,8 @@ class WebDisplay final : public Display {
     return EM_TRUE;  // the page does not also scroll or move the focus
   }
 
-  // The game wrote its files in memory; the page copies them into the
-  // browser's storage, in one transaction.
-  void SaveFilesIfChanged() {
-    bool changed = false;
-    for (std::size_t i = 0; i < files_.size(); ++i) {
-      const FileStamp now = StampOf(files_[i]);
-      if (!(now == stamps_[i])) changed = true;
-      stamps_[i] = now;
-    }
-    if (changed) PageSaveFiles();
-  }
-
   double frameMs_;
   double start_ = 0;
-  std::array<std::filesystem::path, 2> files_;
-  std::array<FileStamp, 2> stamps_{};
   std::vector<std::uint32_t> pixels_;
   std::vector<std::uint8_t> rgba_;
   Picture last_;

@@ -9,8 +9,8 @@
 
 namespace zantil::platform {
 
-// The display of a page run; `config` names the data folder, which the page
-// keeps in IndexedDB.
+// The display of a page run at the frame rate of `config`; the page keeps
+// the data folder in IndexedDB and copies it there after every save.
 std::unique_ptr<Display> MakeWebDisplay(const RunConfig& config);
 // The speaker through Web Audio: it starts sounding at the first key or click
 // (browsers allow sound only after one); silence when muted.
