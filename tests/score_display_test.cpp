@@ -250,6 +250,38 @@ TEST_F(EnterInitialsTest, AQuitDuringTheEntryFilesTheInitialsAsTheyStand) {
   }
 }
 
+TEST_F(EnterInitialsTest, AQuitDuringBluesEntryKeepsRedsScoreToo) {
+  const struct {
+    const char* script;
+    float red;
+    const char* redLast;
+    int redRow;  // in today's table; -1: not filed
+  } cases[] = {
+      {"40 a\n45 quit\n", 1500, "", 2},    // below BLUE's 20000, in blanks
+      {"5 quit\n", 30000, "RRR", 1},       // before BLUE typed, above BLUE
+      {"40 a\n45 quit\n", 50, "RRR", -1},  // too low for either table
+  };
+  for (const auto& c : cases) {
+    fs::remove(folder / "ZANTIL.SCO");
+    Start(c.script);
+    ctx->PlayerMask = 3;
+    ctx->PlayerCount = 2;
+    ctx->Score[1] = 20000;
+    ctx->Score[2] = c.red;
+    ctx->entry.LastInitials[2] = c.redLast;
+    ctx->CurrentPlayer = 1;
+    EXPECT_THROW(EnterInitials(*ctx), platform::QuitRequested) << c.script;
+    const std::string bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 294u) << c.script;
+    const int blueRow = c.redRow == 1 ? 2 : 1;
+    EXPECT_EQ(bytes.substr((10 + blueRow - 1) * 14, 3), c.script[0] == '5' ? "   " : "A  ");
+    if (c.redRow > 0) {
+      EXPECT_EQ(bytes.substr((10 + c.redRow - 1) * 14, 3), *c.redLast ? c.redLast : "   ");
+    }
+    EXPECT_EQ(ctx->EntryRow[1][2], c.redRow) << c.script;
+  }
+}
+
 TEST_F(EnterInitialsTest, TeamEntriesMoveTheOtherPlayersRows) {
   const struct {
     float blue, red;

@@ -263,6 +263,7 @@ class SdlDisplay final : public Display {
           break;
       }
     }
+    if (pads_) pads_->Repeat(keys);
     if (dirty_ && havePicture_) Draw();
   }
 
