@@ -43,8 +43,8 @@ class ShowBestScoresTest : private EntryFolder, public testing::DisplayTest {
 
 TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
   LoadScoreTables(ctx);
-  ctx.ScoreTables[0][1] = {"IAN", 1234567};
-  ctx.ScoreTables[1][2] = {"AB", 950};
+  InsertScore(ctx, 0, 1234567, "IAN");
+  InsertScore(ctx, 1, 950, "AB");
   SaveScoreTables(ctx);
   ShowBestScores(ctx, 2);
   const int page = ctx.screen.pages.drawing;
@@ -63,9 +63,9 @@ TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
   // Row 13, today's entry 2: "AB " from column 61, 950 ends at column 58.
   EXPECT_EQ(Glyphs(page, 13, 61, 6), BigGlyphs("AB "));
   EXPECT_EQ(Glyphs(page, 13, 53, 6), BigGlyphs("950"));
-  // Row 21: entry 10 of both tables.
-  EXPECT_EQ(Glyphs(page, 21, 20, 9), BigNumber(1000));
-  EXPECT_EQ(Glyphs(page, 21, 53, 6), BigNumber(100));
+  // Row 21: entry 10 of both tables, the old entries 9 pushed down.
+  EXPECT_EQ(Glyphs(page, 21, 20, 9), BigNumber(2000));
+  EXPECT_EQ(Glyphs(page, 21, 53, 6), BigNumber(200));
   EXPECT_EQ(Glyphs(page, 21, 61, 6), BigGlyphs("QZX"));
 
   for (int i = 1; i <= 10; ++i) {

@@ -274,6 +274,11 @@ class SdlDisplay final : public Display {
     SDL_SetWindowTitle(window_, title.c_str());
   }
 
+  void ShowMessage(std::string_view message) override {
+    const std::string text(message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZANTIL", text.c_str(), window_);
+  }
+
   void SetBoundKeys(BoundKeys keys) override {
     if (pads_) pads_->SetBoundKeys(std::move(keys));
   }
