@@ -6,15 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "shell/options.h"
-
-namespace {
-bool Printable(const std::string& text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  return true;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   std::vector<std::string> args(1);
@@ -27,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   zantil::Options options, again;
   std::string error, errorAgain;
   const bool parsed = zantil::ParseOptions(args, options, &error);
-  if (!parsed && (!Printable(error) || error.size() > 200)) std::abort();
+  if (!parsed && (!zantil::fuzz::Printable(error) || error.size() > 200)) std::abort();
   if (zantil::ParseOptions(args, again, &errorAgain) != parsed || errorAgain != error) std::abort();
   if (parsed && (again.run.commandLine != options.run.commandLine ||
                  again.run.date != options.run.date || again.run.seed != options.run.seed))

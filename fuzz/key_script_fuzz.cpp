@@ -6,15 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "platform/keyscript.h"
-
-namespace {
-bool Printable(const std::string& text) {
-  for (const char c : text)
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
-  return true;
-}
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zantil::platform;
@@ -22,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   KeyScript script;
   std::string error;
   if (!ParseKeyScript(text, script, &error)) {
-    if (!Printable(error)) std::abort();
+    if (!zantil::fuzz::Printable(error)) std::abort();
     return 0;
   }
   KeyScript again;
