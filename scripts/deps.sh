@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs what building ZANTIL needs on Debian, when it is missing.
+# Installs what every documented build of ZANTIL needs on Debian (GCC and
+# Clang, the window, the tests and the benchmarks), when it is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev)
+packages=(cmake g++ clang make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+  libbenchmark-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -29,8 +29,8 @@ platform::KeyString FieldKey(const std::vector<std::uint8_t>& record, int field)
 
 }  // namespace
 
-std::array<std::array<platform::KeyString, 5>, 3> DefaultKeyBindings() {
-  std::array<std::array<platform::KeyString, 5>, 3> keys{};
+KeyTable DefaultKeyBindings() {
+  KeyTable keys;  // every binding empty
   keys[1] = {Extended(75), Extended(77), Extended(80), Extended(72), " "};
   keys[2] = {"4", "6", "2", "8", "0"};
   return keys;
@@ -43,7 +43,7 @@ void LoadKeyFile(FrontendContext& ctx) {
   if (!file.Open(path, KeyRecordLength, &error)) Report(error + "; the default keys are used");
 
   bool defaultsNeeded = false;
-  std::array<std::array<platform::KeyString, 5>, 3> keys{};
+  KeyTable keys;
   for (int p = 1; p <= 2; ++p) {
     const auto record = file.Get(p);  // zero bytes where the file ends
     if (record[0] == 0 && record[1] == 0) defaultsNeeded = true;

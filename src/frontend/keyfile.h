@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "platform/platform.h"
+#include "play/play_context.h"
 
 namespace zantil {
 struct FrontendContext;
@@ -13,7 +13,7 @@ inline constexpr int KeyRecordLength = 10;
 
 // The bindings of a first run: BLUE the cursor keys and the space bar, RED
 // "4", "6", "2", "8" and "0". Indexed [player 1..2][LEFT..ROTATE].
-std::array<std::array<platform::KeyString, 5>, 3> DefaultKeyBindings();
+KeyTable DefaultKeyBindings();
 
 // Fills KeyBindings, SoundOn and PlayerMask from the key file, creating it
 // empty when it is missing; a missing or short file gives the defaults.
