@@ -166,9 +166,12 @@ void LandPiece(PlayContext& ctx, int p) {
   FinishPieces(ctx);
 }
 
-// A pause until the next key, which is discarded.
+// A pause until the next key, which is discarded. The host says so beside
+// the game (the window's title); the screen stays as it is.
 void Pause(PlayContext& ctx) {
+  ctx.platform.SetStatus("paused (press a key)");
   while (ctx.platform.PollKey().empty()) WaitFrames(ctx, 1);
+  ctx.platform.SetStatus("");
 }
 
 KeyString OtherCase(const KeyString& k) {

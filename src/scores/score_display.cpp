@@ -81,6 +81,20 @@ bool EditInitials(ScoresContext& ctx, std::string& buffer) {
   }
 }
 
+// Files player p's score with these initials into both tables and moves
+// the other player's new rows that it pushed down.
+void FileEntry(ScoresContext& ctx, int p, const std::string& initials) {
+  for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], initials);
+  ctx.entry.LastInitials[p] = initials;
+  if (ctx.PlayerMask != 3) return;
+  const int o = 3 - p;
+  for (int t = 0; t <= 1; ++t) {
+    int& other = ctx.EntryRow[t][o];
+    if (ctx.EntryRow[t][p] >= 1 && other >= ctx.EntryRow[t][p]) ++other;
+    if (other > TableSize) other = -1;
+  }
+}
+
 }  // namespace
 
 void ShowBestScores(ScoresContext& ctx, int pageMask) {
@@ -132,18 +146,18 @@ void EnterInitials(ScoresContext& ctx) {
 
   std::string buffer = ctx.entry.LastInitials[p].empty() ? "   " : ctx.entry.LastInitials[p];
   buffer.resize(3, ' ');
-  if (EditInitials(ctx, buffer)) {
-    for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], buffer);
-    ctx.entry.LastInitials[p] = buffer;
-    if (ctx.PlayerMask == 3) {
-      const int o = 3 - p;
-      for (int t = 0; t <= 1; ++t) {
-        int& other = ctx.EntryRow[t][o];
-        if (ctx.EntryRow[t][p] >= 1 && other >= ctx.EntryRow[t][p]) ++other;
-        if (other > TableSize) other = -1;
-      }
-    }
+  bool confirmed = false;
+  try {
+    confirmed = EditInitials(ctx, buffer);
+  } catch (const platform::QuitRequested&) {
+    // The window closed (or Ctrl+C) while the player typed: the score is
+    // filed with the initials as they stand, as Enter would have filed it,
+    // and saved before the program ends.
+    FileEntry(ctx, p, buffer);
+    SaveScoreTables(ctx);
+    throw;
   }
+  if (confirmed) FileEntry(ctx, p, buffer);
   SaveScoreTables(ctx);
   ClearWells(ctx, p);
 }
