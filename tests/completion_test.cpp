@@ -103,10 +103,10 @@ TEST_F(CompletionTest, FigureCountsUpRowByRow) {
 
 TEST_F(CompletionTest, BarIsWipedAndGlowRestored) {
   Team();
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   ctx.screen.GlowCycling = true;
   Stack(4);
-  DrawWellRow(ctx, 5, 3);
+  DrawWellRow(ctx, 5, display::kBothPages);
   const auto before = Snapshot();
   Run();
   EXPECT_FALSE(ctx.screen.GlowCycling);

@@ -46,7 +46,7 @@ TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
   ctx.ScoreTables[0][1] = {"IAN", 1234567};
   ctx.ScoreTables[1][2] = {"AB", 950};
   SaveScoreTables(ctx);
-  ShowBestScores(ctx, 2);
+  ShowBestScores(ctx, display::kDrawingPage);
   const int page = ctx.screen.pages.drawing;
   const std::string allTime = BigGlyphs("ALL-TIME BEST");
   const std::string today = BigGlyphs("TODAY'S BEST");

@@ -13,8 +13,8 @@ void StepLogoSweep(DisplayContext& ctx) {
     const int step = ((sweep.ColourStep - 1) % 7 + 7) % 7;
     // The title logo stands on the shown page only; the menu logo on both.
     const int mask = sweep.Row == 3 ? 1 : 3;
-    PaintColourRunDown(ctx, 4, kSweepColours[step], 0, sweep.Row,
-                       sweep.LeftColumn + sweep.Column - 1, mask);
+    PaintColourRunDown(ctx, 4, kSweepColours[step], kBlack,
+                       At{sweep.Row, sweep.LeftColumn + sweep.Column - 1}, mask);
     sweep.Column += 1;
     if (sweep.Column > 17) {
       sweep.Column = 1;

@@ -53,7 +53,7 @@ void LoadKeyFile(FrontendContext& ctx) {
   if (defaultsNeeded) {
     ctx.KeyBindings = DefaultKeyBindings();
     ctx.SoundOn = true;
-    ctx.PlayerMask = 1;
+    ctx.PlayerMask = kBlueWell;
     return;
   }
   ctx.KeyBindings = keys;
@@ -71,7 +71,7 @@ void LoadKeyFile(FrontendContext& ctx) {
   if (mode == 1 || mode == 3) {
     ctx.PlayerMask = mode;
   } else {
-    ctx.PlayerMask = 1;
+    ctx.PlayerMask = kBlueWell;
     Report(path.string() + " holds no valid player setting; SOLO is chosen");
   }
 }

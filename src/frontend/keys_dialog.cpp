@@ -36,8 +36,8 @@ constexpr Line kPressNew[] = {
 
 void PaintLines(FrontendContext& ctx, const Line* lines, int count) {
   for (int i = 0; i < count; ++i)
-    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, 0, lines[i].row, lines[i].column,
-                             display::kDrawingPage);
+    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, kBlack,
+                             At{lines[i].row, lines[i].column}, display::kDrawingPage);
 }
 
 // The cursor keys show as the big arrows; any other key as its bytes.
@@ -63,8 +63,8 @@ std::string DisplayText(const KeyString& key) {
 void PaintKeyLine(FrontendContext& ctx, int p, const Keys& keys, int k, int colour) {
   const int x = p == 1 ? RedWellLeft + 2 : BlueWellLeft + 2;
   const int row = 3 * k + 3;
-  PaintBigText(ctx, kLabels[k - 1], colour, 0, row, x + 5, display::kDrawingPage);
-  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, row, x + 2, display::kDrawingPage);
+  PaintBigText(ctx, kLabels[k - 1], colour, kBlack, At{row, x + 5}, display::kDrawingPage);
+  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, At{row, x + 2}, display::kDrawingPage);
 }
 
 KeyString NextKey(FrontendContext& ctx) {
@@ -90,17 +90,17 @@ bool WantsNewKeys(FrontendContext& ctx) {
 }
 
 void DialogFor(FrontendContext& ctx, int p) {
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   WaitFrames(ctx, 15);
   Keys keys = ctx.KeyBindings[p];
 
   const int playerColour = p == 1 ? 9 : 12;
-  PaintBigTextInPlayerWell(ctx, p == 1 ? "BLUE" : "RED", playerColour, 0, 5, p == 1 ? 14 : 15,
-                           display::kDrawingPage);
-  PaintBigTextInPlayerWell(ctx, "PLAYER", playerColour, 0, 6, 12, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, p == 1 ? "BLUE" : "RED", playerColour, kBlack,
+                           At{5, p == 1 ? 14 : 15}, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "PLAYER", playerColour, kBlack, At{6, 12}, display::kDrawingPage);
   PaintLines(ctx, kQuestion, static_cast<int>(std::size(kQuestion)));
   for (int k = 1; k <= 5; ++k) PaintKeyLine(ctx, p, keys, k, 15);
-  FlipAndSyncWells(ctx, 3);
+  FlipAndSyncWells(ctx, kBothWells);
 
   if (!WantsNewKeys(ctx)) return;
 
@@ -110,8 +110,8 @@ void DialogFor(FrontendContext& ctx, int p) {
 
   for (int k = 1; k <= 5; ++k) {
     const std::string label = kLabels[k - 1];
-    PaintBigTextInPlayerWell(ctx, label, 15, 0, 15, 18 - static_cast<int>(label.size()),
-                             display::kDrawingPage);
+    PaintBigTextInPlayerWell(ctx, label, kWhite, kBlack,
+                             At{15, 18 - static_cast<int>(label.size())}, display::kDrawingPage);
     PaintKeyLine(ctx, p, keys, k, 14);
     FlipAndSyncWells(ctx, 3 - p);
 
@@ -120,14 +120,15 @@ void DialogFor(FrontendContext& ctx, int p) {
     keys[k - 1] = key;
     PaintKeyLine(ctx, p, keys, k, 15);
 
-    PaintTextInPlayerWell(ctx, std::string(20, ' '), 15, 0, 15, 8, display::kDrawingPage);
-    FlipAndSyncWells(ctx, 3);
+    PaintTextInPlayerWell(ctx, std::string(20, ' '), kWhite, kBlack, At{15, 8},
+                          display::kDrawingPage);
+    FlipAndSyncWells(ctx, kBothWells);
     WaitFrames(ctx, 12);
   }
 
   ClearWells(ctx, p);
-  PaintBigTextInPlayerWell(ctx, "THANK", 15, 0, 12, 13, display::kDrawingPage);
-  PaintBigTextInPlayerWell(ctx, "YOU.", 15, 0, 13, 15, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "THANK", kWhite, kBlack, At{12, 13}, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "YOU.", kWhite, kBlack, At{13, 15}, display::kDrawingPage);
   FlipAndSyncWells(ctx, p);
   WaitFrames(ctx, 60);
   // The new keys count only once all five are in.

@@ -68,8 +68,8 @@ void PutBlanks(PlayContext& ctx, int page, int well, int piece, int frame, int r
 bool WellTakesPart(const PlayContext& ctx, int well, int piece, int frame, int column) {
   if (!(ctx.PlayerMask & well)) return false;
   const int leftmost = column + ctx.catalogue.PieceCatalogue[piece].leftColumn[frame];
-  if (well == 1 && ctx.CurrentPlayer == 2) return leftmost >= 0;
-  if (well == 2 && ctx.CurrentPlayer == 1) return leftmost <= WellWidth;
+  if (well == kBlueWell && ctx.CurrentPlayer == kRedPlayer) return leftmost >= 0;
+  if (well == kRedWell && ctx.CurrentPlayer == kBluePlayer) return leftmost <= WellWidth;
   return true;
 }
 
