@@ -169,9 +169,9 @@ TEST_F(DrawingTest, APieceSpawnedOverBlocksLeavesThemOnBothPagesWhenItMoves) {
   Team();
   Fill(5, 3, kT, 7);
   Fill(5, 4, kT, 10);
-  DrawWellRow(ctx, 5, 3);
+  DrawWellRow(ctx, 5, display::kBothPages);
   ctx.CurrentPlayer = 1;
-  DrawPiece(ctx, kSquare, 0, 2, 1, 1);  // a new piece, shown page only
+  DrawPiece(ctx, kSquare, 0, 2, 1, display::kShownPage);  // a new piece, shown page only
   ctx.players[1].Piece = kSquare;
   ctx.players[1].Frame = 0;
   ctx.players[1].Row = 2;

@@ -7,7 +7,8 @@
 
 namespace zantil {
 void StepLogoSweep(DisplayContext& ctx) {
-  static constexpr std::array<int, 7> kSweepColours = {12, 6, 14, 10, 11, 9, 13};
+  static constexpr std::array<int, 7> kSweepColours = {
+      kLightRed, kBrown, kYellow, kLightGreen, kLightCyan, kLightBlue, kLightMagenta};
   auto& sweep = ctx.screen.logoSweep;
   if (sweep.Tick == 0) {
     const int step = ((sweep.ColourStep - 1) % 7 + 7) % 7;

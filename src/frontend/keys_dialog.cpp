@@ -25,14 +25,17 @@ struct Line {
   int colour;
 };
 
-constexpr Line kQuestion[] = {
-    {"HERE ARE", 8, 10, 11},   {"THE KEYS", 9, 10, 11},  {"YOU ARE", 10, 11, 11},
-    {"CURRENTLY", 11, 9, 11},  {"USING IN", 12, 11, 11}, {"GAME PLAY.", 13, 9, 11},
-    {"WOULD YOU", 15, 9, 15},  {"LIKE TO", 16, 12, 15},  {"CHOOSE", 17, 12, 15},
-    {"DIFFERENT", 18, 10, 15}, {"KEYS?", 19, 13, 15},    {"(Y/N)", 20, 14, 15}};
+constexpr Line kQuestion[] = {{"HERE ARE", 8, 10, kLightCyan},  {"THE KEYS", 9, 10, kLightCyan},
+                              {"YOU ARE", 10, 11, kLightCyan},  {"CURRENTLY", 11, 9, kLightCyan},
+                              {"USING IN", 12, 11, kLightCyan}, {"GAME PLAY.", 13, 9, kLightCyan},
+                              {"WOULD YOU", 15, 9, kWhite},     {"LIKE TO", 16, 12, kWhite},
+                              {"CHOOSE", 17, 12, kWhite},       {"DIFFERENT", 18, 10, kWhite},
+                              {"KEYS?", 19, 13, kWhite},        {"(Y/N)", 20, 14, kWhite}};
 
-constexpr Line kPressNew[] = {
-    {"PLEASE", 10, 12, 11}, {"PRESS THE", 11, 9, 11}, {"NEW KEY", 12, 11, 11}, {"FOR", 13, 15, 11}};
+constexpr Line kPressNew[] = {{"PLEASE", 10, 12, kLightCyan},
+                              {"PRESS THE", 11, 9, kLightCyan},
+                              {"NEW KEY", 12, 11, kLightCyan},
+                              {"FOR", 13, 15, kLightCyan}};
 
 void PaintLines(FrontendContext& ctx, const Line* lines, int count) {
   for (int i = 0; i < count; ++i)

@@ -24,11 +24,11 @@ struct Item {
 };
 
 constexpr Item kLeftItems[6] = {{},
-                                {"1", "NOVICE", 13, "7 PCS.", 5},
-                                {"2", "AMATEUR", 9, "14 PCS.", 1},
-                                {"3", "EXPERT", 10, "21 PCS.", 2},
-                                {"4", "DEITY", 14, "28 PCS.", 6},
-                                {"C", "CONTINUE", 12, "GAME", 4}};
+                                {"1", "NOVICE", kLightMagenta, "7 PCS.", kMagenta},
+                                {"2", "AMATEUR", kLightBlue, "14 PCS.", kBlue},
+                                {"3", "EXPERT", kLightGreen, "21 PCS.", kGreen},
+                                {"4", "DEITY", kYellow, "28 PCS.", kBrown},
+                                {"C", "CONTINUE", kLightRed, "GAME", kRed}};
 
 const char* const kRightKeys[6] = {"", "D", "K", "G", "S", "Q"};
 
@@ -52,15 +52,16 @@ int KeyRow(const Layout& layout, int side, int k) {
 Item RightItem(const FrontendContext& ctx, int k) {
   switch (k) {
     case 1:
-      return {"D", "DEMO", 13, nullptr, 0};
+      return {"D", "DEMO", kLightMagenta, nullptr, 0};
     case 2:
-      return {"K", "KEYS", 9, nullptr, 0};
+      return {"K", "KEYS", kLightBlue, nullptr, 0};
     case 3:
-      return {"G", ctx.PlayerMask == kBlueWell ? "SOLO" : "TEAM", 10, "GAMES", 10};
+      return {"G", ctx.PlayerMask == kBlueWell ? "SOLO" : "TEAM", kLightGreen, "GAMES",
+              kLightGreen};
     case 4:
-      return {"S", "SOUND", 14, ctx.SoundOn ? "ON" : "OFF", 14};
+      return {"S", "SOUND", kYellow, ctx.SoundOn ? "ON" : "OFF", kYellow};
     default:
-      return {"Q", "(QUIT)", 12, nullptr, 0};
+      return {"Q", "(QUIT)", kLightRed, nullptr, 0};
   }
 }
 

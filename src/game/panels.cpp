@@ -33,21 +33,21 @@ int PopupColour(const GameContext& ctx, const game::ScorePopup& popup) {
   if (popup.Style < 0) {
     switch (c) {
       case 60:
-        return 12;
+        return kLightRed;
       case 58:
-        return 6;
+        return kBrown;
       case 56:
-        return 14;
+        return kYellow;
       case 54:
-        return 15;
+        return kWhite;
       case 6:
-        return 14;
+        return kYellow;
       case 4:
-        return 6;
+        return kBrown;
       case 2:
-        return 12;
+        return kLightRed;
       case 0:
-        return 7;
+        return kLightGrey;
       default:
         return -1;
     }
@@ -64,17 +64,17 @@ int PopupColour(const GameContext& ctx, const game::ScorePopup& popup) {
       colour = piece.background;
       break;
     case 52:
-      colour = 0;
+      colour = kBlack;
       break;
     case 0:
-      return 7;
+      return kLightGrey;
     default:
       return -1;
   }
   // Light colours would not stand out on the grey.
-  if (colour == 10) return 2;
-  if (colour == 11) return 3;
-  if (colour == 14) return 6;
+  if (colour == 10) return kGreen;
+  if (colour == 11) return kCyan;
+  if (colour == 14) return kBrown;
   return colour;
 }
 
@@ -94,21 +94,21 @@ void PaintBadge(GameContext& ctx, const game::LinesLeftIndicator& badge, int k, 
 int PulseColour(int cycle) {
   switch (cycle) {
     case 0:
-      return 0;
+      return kBlack;
     case 1:
     case 19:
-      return 4;
+      return kRed;
     case 2:
     case 18:
-      return 12;
+      return kLightRed;
     case 3:
     case 17:
-      return 6;
+      return kBrown;
     case 4:
     case 16:
-      return 14;
+      return kYellow;
     default:
-      return 15;
+      return kWhite;
   }
 }
 

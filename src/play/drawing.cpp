@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/frame_clock.h"
+#include "display/paint.h"
 #include "play/play_context.h"
 
 namespace zantil {
@@ -10,11 +11,11 @@ namespace {
 
 constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};  // by well 1 BLUE, 2 RED
 constexpr int kEraseGlyph = 219;
-constexpr int kOtherColour = 8;     // dark grey on black
-constexpr int kPreviewErase = 127;  // white on light grey
+constexpr int kOtherColour = kDarkGrey + 16 * kBlack;
+constexpr int kPreviewErase = kWhite + 16 * kLightGrey;
 
 int PageNumber(const PlayContext& ctx, int pageBit) {
-  return pageBit == 1 ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
+  return pageBit == display::kShownPage ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
 }
 
 // Writes both character cells of Well cell (row, column) of a well.

@@ -23,7 +23,7 @@ struct Clear {
 // (n - 1) mod 7 + 9 on light grey.
 constexpr std::array<Clear, 5> kClears{
     {{0, ""}, {50, "SINGLE"}, {150, "DOUBLE"}, {450, "TRIPLE"}, {900, "ZANTIL"}}};
-constexpr int kCaptionBackground = 7;
+constexpr int kCaptionBackground = kLightGrey;
 constexpr int kFlickerFlipsWithSound = 7;
 constexpr int kFlickerFlipsSilent = 14;
 constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};

@@ -13,8 +13,8 @@ namespace zantil {
 namespace {
 
 constexpr int kInitialsRow = 18;
-constexpr int kNormalBackground = 0;
-constexpr int kCursorBackground = 9;
+constexpr int kNormalBackground = kBlack;
+constexpr int kCursorBackground = kLightBlue;
 
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
@@ -131,9 +131,10 @@ void EnterInitials(ScoresContext& ctx) {
     int foreground;
   };
   static constexpr Line kLines[] = {
-      {7, 13, "GREAT", 15},      {8, 12, "SCORE!!", 15}, {10, 9, "TYPE YOUR", 11},
-      {11, 12, "INITIALS", 11},  {12, 13, "BELOW,", 11}, {14, 8, "THEN PRESS", 11},
-      {15, 11, "``ENTER''", 11},
+      {7, 13, "GREAT", kWhite},          {8, 12, "SCORE!!", kWhite},
+      {10, 9, "TYPE YOUR", kLightCyan},  {11, 12, "INITIALS", kLightCyan},
+      {12, 13, "BELOW,", kLightCyan},    {14, 8, "THEN PRESS", kLightCyan},
+      {15, 11, "``ENTER''", kLightCyan},
   };
   for (const Line& line : kLines)
     PaintBigTextInPlayerWell(ctx, line.text, line.foreground, kBlack, At{line.row, line.column},
