@@ -279,9 +279,15 @@ std::string EscapedText(std::string_view text) {
 }
 
 std::string QuotedWord(std::string_view word) {
+  // Cut where the shown word would pass this many characters.
   constexpr std::size_t kLongest = 40;
-  if (word.size() <= kLongest) return EscapedText(word);
-  return EscapedText(word.substr(0, kLongest)) + "...";
+  std::string out;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    const std::string shown = EscapedText(word.substr(i, 1));
+    if (out.size() + shown.size() > kLongest) return out + "...";
+    out += shown;
+  }
+  return out;
 }
 
 std::string KeyItemText(std::string_view key) {

@@ -71,8 +71,8 @@ std::string KeyScriptText(const KeyScript& script);
 // Text from a file or the command line as a message shows it: control
 // bytes as \xNN, so that they reach no terminal.
 std::string EscapedText(std::string_view text);
-// A word of a script or an option as a message quotes it: escaped, and a
-// long word cut, with "..." after it.
+// A word of a script or an option as a message quotes it: escaped, and cut
+// at 40 characters shown, with "..." after it.
 std::string QuotedWord(std::string_view word);
 
 }  // namespace zantil::platform
