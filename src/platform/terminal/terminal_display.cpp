@@ -3,6 +3,7 @@
 #include "platform/real_time.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -111,7 +112,7 @@ void OnTerminate() {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const TerminalOptions& options, double hz)
-      : timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
+      : hz_(hz), timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
 
   ~TerminalDisplay() override {
     RestoreTerminal();
@@ -173,39 +174,33 @@ class TerminalDisplay final : public Display {
   }
 
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
-    return timer_.WaitForNextFrame(frame);
+    CheckSize();
+    if (!painter_.Fits()) {
+      Hold();
+      // The clock starts again where it stood: the next frame is due one
+      // frame from now.
+      timer_ = FrameTimer(hz_);
+      timer_.Start();
+      timerBase_ = frame;
+    }
+    return timerBase_ + timer_.WaitForNextFrame(frame - timerBase_);
   }
 
   void Present(const Picture& picture) override {
-    if (g_terminal.resized) {
-      g_terminal.resized = 0;
-      MeasureSize();
-    }
-    const std::string out = painter_.Paint(picture);
-    if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+    CheckSize();
+    Write(painter_.Paint(picture));
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
-    char buffer[256];
-    std::string bytes;
-    for (;;) {
-      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (n == static_cast<ssize_t>(sizeof buffer)) continue;
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && errno != EAGAIN) {
-        quit = true;  // the terminal is gone
-      }
-      break;
-    }
-    if (!bytes.empty()) {
-      DecodedKeys decoded = DecodeTerminalKeys(bytes);
+    // The terminal is asked first, so that a frame without a key costs no read.
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0) {
+      if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) quitAsked_ = true;  // hung up
+      DecodedKeys decoded = ReadKeys();
       for (auto& key : decoded.keys) keys.push_back(std::move(key));
-      if (decoded.quit) quit = true;
+      if (decoded.quit) quitAsked_ = true;
     }
-    if (g_terminal.quitSignals > 0) quit = true;
+    if (quitAsked_ || g_terminal.quitSignals > 0) quit = true;
   }
 
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
@@ -217,6 +212,53 @@ class TerminalDisplay final : public Display {
   }
 
  private:
+  void Write(const std::string& out) {
+    if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  void CheckSize() {
+    if (!g_terminal.resized) return;
+    g_terminal.resized = 0;
+    MeasureSize();
+  }
+
+  // Everything that has arrived on standard input, as keys; a terminal that
+  // is gone asks to quit.
+  DecodedKeys ReadKeys() {
+    char buffer[256];
+    std::string bytes;
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n == static_cast<ssize_t>(sizeof buffer)) continue;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno != EAGAIN) {
+        quitAsked_ = true;  // the terminal is gone
+      }
+      break;
+    }
+    return DecodeTerminalKeys(bytes);
+  }
+
+  // While the terminal is too small to show the game, no frame passes: the
+  // notice stays up, and keys other than a request to quit are dropped, as
+  // the player cannot see what they would do. Waits in poll, which a resize
+  // signal interrupts.
+  void Hold() {
+    while (!painter_.Fits() && !quitAsked_ && g_terminal.quitSignals == 0) {
+      Write(painter_.Paint(painter_.LastPicture()));
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&fd, 1, 500);
+      if (ready > 0) {
+        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) quitAsked_ = true;  // hung up
+        if (ReadKeys().quit) quitAsked_ = true;
+      }
+      CheckSize();
+    }
+  }
+
   void MeasureSize() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -226,9 +268,12 @@ class TerminalDisplay final : public Display {
     }
   }
 
+  double hz_;
   FrameTimer timer_;
+  std::uint64_t timerBase_ = 0;  // the frame at which timer_ started
   ScreenPainter painter_;
   bool installed_ = false;
+  bool quitAsked_ = false;  // Ctrl+C, or the terminal hung up
 };
 
 }  // namespace
