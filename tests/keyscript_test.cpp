@@ -94,7 +94,7 @@ TEST(Options, ParseOptionsAndTheCommandLineNumber) {
   std::string error;
   ASSERT_TRUE(
       ParseOptions({"--display=none", "--seed=7", "--date=12-18-2026", "--hz=60", "--frames=100",
-                    "--mute", "--scale=2", "--aspect=square", "1.5", "--not-an-option"},
+                    "--mute", "1.5", "--scale=2", "--aspect=square", "--dir=."},
                    options, &error))
       << error;
   EXPECT_EQ(options.display, Options::Display::None);
@@ -105,7 +105,31 @@ TEST(Options, ParseOptionsAndTheCommandLineNumber) {
   EXPECT_TRUE(options.run.mute);
   EXPECT_EQ(options.window.scale, 2);
   EXPECT_TRUE(options.window.squarePixels);
-  EXPECT_EQ(options.run.commandLine, "1.5 --not-an-option");
+  // Options after NUMBER are options too.
+  EXPECT_EQ(options.run.commandLine, "1.5");
+  EXPECT_EQ(options.dir, std::filesystem::path("."));
+  EXPECT_FALSE(options.help);
+}
+
+TEST(Options, HelpNegativeNumbersAndTheEndOfOptions) {
+  const struct {
+    std::vector<std::string> args;
+    bool help;
+    const char* commandLine;
+  } cases[] = {
+      {{"-h"}, true, ""},
+      {{"2", "-h"}, true, "2"},
+      {{"-1.5"}, false, "-1.5"},
+      {{"-.5", "--mute"}, false, "-.5"},
+      {{"--", "--help", "-h"}, false, "--help -h"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(c.args, options, &error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(options.help, c.help) << c.args[0];
+    EXPECT_EQ(options.run.commandLine, c.commandLine) << c.args[0];
+  }
 }
 
 TEST(Options, BadOptionsAreRefusedWithAReason) {
@@ -114,6 +138,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
     const char* error;
   } cases[] = {
       {"--bogus", "unknown option --bogus"},
+      {"-x", "unknown option -x"},
       {"--seed=x", "--seed takes a whole number"},
       {"--seed", "option --seed needs a value"},
       {"--date=2026-12-18", "--date takes MM-DD-YYYY"},

@@ -103,7 +103,7 @@ TEST_F(MainLoopTest, TheDemonstrationPlaysAloneAndGoesStraightBackToTheMenu) {
   script += std::to_string(demoStart + 4000) + " Q\n";
   Start(script);
   ProgramMain(*ctx);
-  EXPECT_TRUE(ctx->mainLoop.LastWasDemo);
+  EXPECT_TRUE(ctx->LastWasDemo);
   EXPECT_EQ(ctx->PlayerMask, 3);
   EXPECT_EQ(ctx->PlayerCount, 2);
   EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY").substr(20), "/ 3       ");

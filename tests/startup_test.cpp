@@ -168,7 +168,9 @@ TEST_F(StartUpTest, MissingFontOrTitleEndsTheRunAtItsStep) {
       ProgramMain(*ctx);
       ADD_FAILURE() << "no error for " << name;
     } catch (const platform::PlatformError& error) {
-      EXPECT_EQ(error.message, std::string("File not found: ") + name);
+      // The name, then the folders searched.
+      EXPECT_EQ(error.message.rfind(std::string("File not found: ") + name + " (looked in ", 0), 0u)
+          << error.message;
     }
   }
 }

@@ -23,10 +23,15 @@ using platform::kPageBytes;
 
 // The adapter's palette for the game, in write order: bright colours without
 // the adapter's added white, register 8 a dark grey that the glow pulses.
-constexpr int kStartPalette[][2] = {{0, 0x00},  {8, 0x38},  {7, 0x07},  {15, 0x3F}, {9, 0x09},
-                                    {1, 0x01},  {10, 0x12}, {2, 0x02},  {12, 0x24}, {4, 0x04},
-                                    {14, 0x36}, {6, 0x26},  {13, 0x2D}, {5, 0x05},  {11, 0x1B},
-                                    {3, 0x03},  {15, 0x3F}, {7, 0x07}};
+constexpr int kStartPalette[][2] = {{0, 0x00},  {display::kGlowRegister, display::kGlowColour},
+                                    {7, 0x07},  {15, 0x3F},
+                                    {9, 0x09},  {1, 0x01},
+                                    {10, 0x12}, {2, 0x02},
+                                    {12, 0x24}, {4, 0x04},
+                                    {14, 0x36}, {6, 0x26},
+                                    {13, 0x2D}, {5, 0x05},
+                                    {11, 0x1B}, {3, 0x03},
+                                    {15, 0x3F}, {7, 0x07}};
 
 // The big logo, four rows of 17 glyphs.
 constexpr int kLogoRows[4][17] = {
@@ -149,7 +154,7 @@ void StartUp(Context& ctx) {
 
   screen.logoSweep.Tick = -1000;
   screen.GlowCycling = false;
-  SetPalette(ctx, 8, 0x38);
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
   Dissolve(ctx);
 
   // The lower title area is blanked for the score tables, on the drawing page

@@ -125,9 +125,18 @@ class SdlDisplay final : public Display {
     }
     const int aspectHeight = options_.squarePixels ? kPictureHeight : 480;
     int scale = options_.scale;
+    SDL_Rect usable{0, 0, 1280, 960};
+    const bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    if (scale > 0 && knowDesktop) {
+      // Never a window larger than the desktop can show.
+      const int fits = FittingScale(scale, kPictureWidth, aspectHeight, usable.w, usable.h);
+      if (fits < scale) {
+        std::cerr << "zantil: --scale=" << scale << " does not fit the desktop (" << usable.w
+                  << " x " << usable.h << "); the window takes --scale=" << fits << "\n";
+        scale = fits;
+      }
+    }
     if (scale <= 0) {
-      SDL_Rect usable{0, 0, 1280, 960};
-      SDL_GetDisplayUsableBounds(0, &usable);
       scale = std::max(
           1, std::min((usable.w * 9 / 10) / kPictureWidth, (usable.h * 9 / 10) / aspectHeight));
       scale = std::min(scale, 2);
@@ -541,7 +550,7 @@ std::unique_ptr<SoundService> MakeWindowSound(const RunConfig& config) {
   std::string error;
   auto sound = MakeSdlSound(config.volume, &error);
   if (!sound) {
-    std::cerr << "zantil: " << error << "; playing without sound\n";
+    std::cerr << "zantil: no audio device: sound off\n";
     return std::make_unique<SilentSound>();
   }
   return sound;
