@@ -35,6 +35,15 @@ int PieceColour(const PlayContext& ctx, int piece) {
   return def.foreground + 16 * def.background;
 }
 
+// Draws Well cell (row, column) as the Well holds it, into one well of a page.
+void PutFromWell(PlayContext& ctx, int page, int well, int row, int column) {
+  const int piece = ctx.well.WellPiece[row][column];
+  const int colour = piece >= 0 ? PieceColour(ctx, piece) : 0;
+  const std::string& glyphs = ctx.catalogue.LinkGlyphs[ctx.well.WellLink[row][column]];
+  PutWellCell(ctx, page, well, row, column, static_cast<unsigned char>(glyphs[0]),
+              static_cast<unsigned char>(glyphs[1]), colour);
+}
+
 // Calls visit(i, j, link) for every filled cell of a placement that lies at
 // Well row -1 or below.
 template <typename Visit>
@@ -63,6 +72,23 @@ void PutBlanks(PlayContext& ctx, int page, int well, int piece, int frame, int r
   });
 }
 
+// Wipes a player's shown picture from one well of a page. A piece spawned
+// over blocks at the end of a game covers Well blocks, not only empty cells:
+// those blocks are drawn again from the Well.
+void WipeShownPicture(PlayContext& ctx, int page, int well, const play::PlayerPiece& pp) {
+  const int row = pp.ShownRow, column = pp.ShownColumn;
+  ForEachPieceCell(ctx, pp.ShownPiece, pp.ShownFrame, row, [&](int i, int j, int) {
+    const int r = row + i, c = column + j;
+    const bool block =
+        r >= 1 && r <= WellHeight && c >= 1 && c <= WellWidth && ctx.well.WellPiece[r][c] >= 0;
+    if (block) {
+      PutFromWell(ctx, page, well, r, c);
+    } else {
+      PutWellCell(ctx, page, well, r, c, 0, 0, 0);
+    }
+  });
+}
+
 // Which wells show a picture of CurrentPlayer's: each player's preview
 // beside the Well stays out of the other player's well.
 bool WellTakesPart(const PlayContext& ctx, int well, int piece, int frame, int column) {
@@ -76,16 +102,11 @@ bool WellTakesPart(const PlayContext& ctx, int well, int piece, int frame, int c
 }  // namespace
 
 void DrawWellCell(PlayContext& ctx, int row, int column, int pages) {
-  const int piece = ctx.well.WellPiece[row][column];
-  const int colour = piece >= 0 ? PieceColour(ctx, piece) : 0;
-  const std::string& glyphs = ctx.catalogue.LinkGlyphs[ctx.well.WellLink[row][column]];
   for (int bit = 1; bit <= 2; ++bit) {
     if (!(pages & bit)) continue;
     const int page = PageNumber(ctx, bit);
     for (int well = 1; well <= 2; ++well) {
-      if (!(ctx.PlayerMask & well)) continue;
-      PutWellCell(ctx, page, well, row, column, static_cast<unsigned char>(glyphs[0]),
-                  static_cast<unsigned char>(glyphs[1]), colour);
+      if (ctx.PlayerMask & well) PutFromWell(ctx, page, well, row, column);
     }
   }
 }
@@ -161,7 +182,7 @@ void RefreshFallingPieces(PlayContext& ctx) {
     const int page = ctx.screen.pages.drawing;
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
-      PutBlanks(ctx, page, well, pp.ShownPiece, pp.ShownFrame, pp.ShownRow, pp.ShownColumn, 0, 0);
+      WipeShownPicture(ctx, page, well, pp);
     }
     pp.ShownPiece = pp.Piece;
     pp.ShownFrame = pp.Frame;

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "display/backdrop.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "display/transitions.h"
@@ -144,6 +145,8 @@ void StartUp(Context& ctx) {
 
   ShowPages(ctx, 0, 1);
   ClearPages(ctx, 3);
+  // The spare page keeps the backdrop the first menu screen is built on.
+  PaintBackdrop(ctx, SparePage);
   BuildDissolveOrder(ctx);
 
   // The title image fills the title page and goes to the drawing page.

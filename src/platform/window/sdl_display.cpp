@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 #include "platform/keymap.h"
 #include "platform/real_time.h"
 #include "platform/window/audio.h"
+#include "platform/window/gamepads.h"
 
 namespace zantil::platform {
 
@@ -110,6 +112,7 @@ class SdlDisplay final : public Display {
   SdlDisplay(const WindowOptions& options, double hz) : options_(options), timer_(hz) {}
 
   ~SdlDisplay() override {
+    pads_.reset();
     if (target_) SDL_DestroyTexture(target_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -180,6 +183,7 @@ class SdlDisplay final : public Display {
       SDL_RenderPresent(renderer_);
     }
     SDL_StartTextInput();
+    pads_.emplace();
     timer_.Start();
     return true;
   }
@@ -255,6 +259,7 @@ class SdlDisplay final : public Display {
           }
           break;
         default:
+          if (pads_) pads_->Handle(event, keys);
           break;
       }
     }
@@ -266,6 +271,10 @@ class SdlDisplay final : public Display {
   void SetStatus(std::string_view status) override {
     const std::string title = status.empty() ? "ZANTIL" : "ZANTIL - " + std::string(status);
     SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void SetBoundKeys(BoundKeys keys) override {
+    if (pads_) pads_->SetBoundKeys(std::move(keys));
   }
 
   void EndPicture() override {
@@ -534,6 +543,7 @@ class SdlDisplay final : public Display {
   std::vector<Tap> columnTaps_, rowTaps_;
   int tapW_ = 0, tapH_ = 0;
   SDL_Surface* lastSurface_ = nullptr;
+  std::optional<Gamepads> pads_;
 };
 
 }  // namespace
