@@ -253,8 +253,9 @@ TEST(TerminalTextStyle, EveryGlyphIsALetterDigitSignBlockFrameOrBlank) {
         case K::Block:
           whole = blocks.find(ch) != blocks.npos;
           break;
-        case K::FramePiece:
-          whole = ch >= 0x2500 && ch <= 0x257F;
+        case K::FramePiece:  // a box-drawing line, or a thin line along one edge
+          whole = (ch >= 0x2500 && ch <= 0x257F) ||
+                  std::u32string_view(U"▁▔▏▕").find(ch) != std::u32string_view::npos;
           break;
       }
       EXPECT_TRUE(whole) << "glyph " << g << " shows as " << Utf8(std::u32string(1, ch));
@@ -316,8 +317,9 @@ TEST(TerminalPainter, OnlyChangedCellsAreSent) {
   screen.Feed(first);
   EXPECT_EQ(Utf8(screen.Row(0)), "AB");
   EXPECT_EQ(screen.At(0, 0).fg, 0xFFFF00u);
-  EXPECT_EQ(Utf8(screen.Row(2)), "     █");
-  EXPECT_EQ(screen.At(2, 5).fg, 0xFF0000u);
+  // A full block is a blank on its colour, which fills the cell in any font.
+  EXPECT_EQ(screen.At(2, 5).ch, U' ');
+  EXPECT_EQ(screen.At(2, 5).bg, 0xFF0000u);
 
   EXPECT_EQ(painter.Paint(p), "");  // nothing changed, nothing sent
 
@@ -333,7 +335,7 @@ TEST(TerminalPainter, OnlyChangedCellsAreSent) {
   p.palette[12] = 0x3F;
   screen.Feed(painter.Paint(p));
   EXPECT_EQ(screen.Written(), 3);
-  EXPECT_EQ(screen.At(2, 5).fg, 0xFFFFFFu);
+  EXPECT_EQ(screen.At(2, 5).bg, 0xFFFFFFu);
 }
 
 TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
@@ -360,12 +362,13 @@ TEST(TerminalPainter, GlyphStylesDrawTheFontInQuadrantsOrSextants) {
     EXPECT_EQ(painter.Scale(), 2);
     VirtualTerminal screen(200, 60);
     Picture p = GamePicture();
-    Put(p, 0, 0, 219, 0x0C);  // a full block: four full characters from (5, 20)
+    Put(p, 0, 0, 219, 0x0C);  // a full block: four red characters from (5, 20)
     Put(p, 0, 1, 48, 0x0F);   // the top edge of a key's frame: a line low in the cell
     screen.Feed(painter.Paint(p));
     for (const auto& [row, column] : {std::pair{5, 20}, {5, 21}, {6, 20}, {6, 21}})
-      EXPECT_EQ(screen.At(row, column).ch, U'█');
+      EXPECT_EQ(screen.At(row, column).bg, 0xFF0000u);
     EXPECT_EQ(screen.At(5, 22).ch, U' ');
+    EXPECT_EQ(screen.At(5, 22).bg, 0u);
     const char32_t low = screen.At(6, 22).ch;
     if (style == Style::Glyphs) {
       EXPECT_TRUE(low >= U'▀' && low <= U'▟') << "a quadrant, not " << static_cast<int>(low);
@@ -692,10 +695,12 @@ TEST_F(TerminalRun, EveryScreenOfARecordedSessionShowsEveryCellAt80x24And80x25) 
       continue;
     }
     const int inward = leftOut == kRows - 1 ? leftOut - 1 : leftOut + 1;
+    // The colour a cell shows most of: a blank, a full block, or a thin line
+    // along an edge on its ground.
     const auto ground = [&](int row, int column) -> std::int64_t {
       const auto& cell = expected.At(row, column);
-      if (cell.ch == U' ') return cell.bg;
       if (cell.ch == U'█') return cell.fg;
+      if (std::u32string_view(U" ▁▔▏▕").find(cell.ch) != std::u32string_view::npos) return cell.bg;
       return -1;
     };
     bool uniform = true, likeNeighbour = true;

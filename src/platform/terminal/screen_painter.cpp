@@ -73,6 +73,23 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
       Set(forms, g, GlyphKind::Block, U'█');
       continue;
     }
+    // A thin line along one edge of the cell: the block character that
+    // draws just that edge.
+    const auto onlyLine = [&](bool vertical, int at) {
+      int count = 0;
+      for (int i = 0; i < (vertical ? kScanLines : kCellWidth); ++i)
+        count += vertical ? Lit(lines, at, i) : Lit(lines, i, at);
+      return count == lit && count == (vertical ? kScanLines : kCellWidth);
+    };
+    if (onlyLine(true, 0) || onlyLine(true, kCellWidth - 1) || onlyLine(false, 0) ||
+        onlyLine(false, kScanLines - 1)) {
+      const char32_t edgeLine = onlyLine(true, 0)                ? U'▏'
+                                : onlyLine(true, kCellWidth - 1) ? U'▕'
+                                : onlyLine(false, 0)             ? U'▔'
+                                                                 : U'▁';
+      Set(forms, g, GlyphKind::FramePiece, edgeLine);
+      continue;
+    }
     // A frame piece: its arms by where the lit dots reach the edges.
     const auto edge = [&](int x0, int y0, int dx, int dy, int n) {
       int count = 0;
@@ -318,6 +335,17 @@ int NearestPalette256(std::uint32_t rgb) {
 std::string_view TerminalEnterSequence() { return "\x1b[?1049h\x1b[?25l\x1b[?7l"; }
 std::string_view TerminalRestoreSequence() { return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"; }
 
+// Only one colour of a blank or a full block shows. A full block is sent as
+// a blank on its colour: some fonts leave a line of the background between
+// rows of full blocks, a blank's background fills the whole cell.
+void ScreenPainter::Solid(Cell& cell) {
+  if (cell.ch == U'█') {
+    cell.ch = U' ';
+    cell.bg = cell.fg;
+  }
+  if (cell.ch == U' ') cell.fg = 0;
+}
+
 ScreenPainter::ScreenPainter(TerminalOptions::Style style, ColourDepth depth)
     : style_(style), depth_(depth) {}
 
@@ -348,33 +376,71 @@ std::string ScreenPainter::Paint(const Picture& picture) {
   }
   if (!full_ && havePicture_ && SamePicture(picture, last_)) return out;
   const int scale = Scale();
-  PrepareFont(picture, scale);
+  const bool newFont = PrepareFont(picture, scale);
   std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
 
+  // The rows to build again: those whose cells changed or that show a
+  // colour whose palette value changed; all of them when the font, the
+  // size or the blinking changed.
   const int pictureWidth = kColumns * scale;
-  picture_.assign(static_cast<std::size_t>(pictureWidth) * kRows * scale, Cell{});
+  const std::size_t pictureSize = static_cast<std::size_t>(pictureWidth) * kRows * scale;
+  std::array<bool, kRows> dirty{};
+  const bool everything = full_ || !havePicture_ || newFont || picture_.size() != pictureSize ||
+                          picture.blink != last_.blink ||
+                          (picture.blink && picture.blinkPhaseOn != last_.blinkPhaseOn);
+  unsigned changedColours = 0;
+  for (int i = 0; i < 16; ++i)
+    if (picture.palette[i] != last_.palette[i]) changedColours |= 1u << i;
+  for (int row = 0; row < kRows; ++row) {
+    const auto* now = &picture.cells[static_cast<std::size_t>(row) * kColumns * 2];
+    const auto* was = &last_.cells[static_cast<std::size_t>(row) * kColumns * 2];
+    dirty[row] = everything || !std::equal(now, now + kColumns * 2, was);
+    for (int column = 0; column < kColumns && !dirty[row] && changedColours; ++column) {
+      const int attribute = now[column * 2 + 1];
+      const int background = picture.blink ? (attribute >> 4) & 7 : attribute >> 4;
+      dirty[row] =
+          ((changedColours >> (attribute & 15)) & 1) || ((changedColours >> background) & 1);
+    }
+  }
+  if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});
   if (scale == 1) {
-    BuildText(picture, colours);
+    BuildText(picture, colours, dirty);
   } else {
-    BuildGlyphs(picture, colours, scale);
+    BuildGlyphs(picture, colours, scale, dirty);
   }
   // One screen row is left out when the terminal is one row short.
+  const int leftOutBefore = leftOut_;
   leftOut_ = rows_ < kRows * scale ? ChooseLeftOutRow(picture, colours) : -1;
   width_ = pictureWidth;
   height_ = (leftOut_ < 0 ? kRows : kRows - 1) * scale;
   left_ = (columns_ - width_) / 2;
   top_ = (rows_ - height_) / 2;
   next_.resize(static_cast<std::size_t>(width_) * height_);
+  std::vector<bool> changedLines(static_cast<std::size_t>(height_));
   auto to = next_.begin();
-  for (int row = 0; row < kRows; ++row) {
+  for (int row = 0, line = 0; row < kRows; ++row) {
     if (row == leftOut_) continue;
     const auto from = picture_.begin() + static_cast<std::ptrdiff_t>(row) * scale * width_;
-    to = std::copy(from, from + static_cast<std::ptrdiff_t>(scale) * width_, to);
+    if (dirty[row] || leftOut_ != leftOutBefore) {
+      std::copy(from, from + static_cast<std::ptrdiff_t>(scale) * width_, to);
+      for (int k = 0; k < scale; ++k) changedLines[static_cast<std::size_t>(line + k)] = true;
+    }
+    to += static_cast<std::ptrdiff_t>(scale) * width_;
+    line += scale;
   }
   const bool full = full_ || shown_.size() != next_.size();
-  Emit(out, full);
-  shown_.swap(next_);
+  if (full) std::fill(changedLines.begin(), changedLines.end(), true);
+  Emit(out, full, changedLines);
+  if (full) {
+    shown_ = next_;
+  } else {
+    for (int line = 0; line < height_; ++line) {
+      if (!changedLines[static_cast<std::size_t>(line)]) continue;
+      const auto from = next_.begin() + static_cast<std::ptrdiff_t>(line) * width_;
+      std::copy(from, from + width_, shown_.begin() + static_cast<std::ptrdiff_t>(line) * width_);
+    }
+  }
   last_ = picture;
   havePicture_ = true;
   full_ = false;
@@ -383,37 +449,43 @@ std::string ScreenPainter::Paint(const Picture& picture) {
 
 int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
                                     const std::array<std::uint32_t, 16>& colours) {
-  // A row can go when it shows no drawing, only one colour per cell, and
-  // each of its cells is the colour of the cell beside it in the next row
-  // inwards or its row is all one colour: leaving it out loses nothing but
-  // some height of plain ground.
-  const auto plainColour = [&](int row, int column) -> std::int64_t {
+  // A row can go when it shows no drawing, only the ground: each of its
+  // cells one colour (a blank, a full block or, loosely, a thin frame line
+  // on its ground), and that colour the same all along the row or the same
+  // as in the next row inwards. Leaving it out loses some height of plain
+  // ground. The choice stays while it holds, so that the picture does not
+  // jump; rows without even a thin line come first, the bottom row first.
+  const auto groundColour = [&](int row, int column, bool loose) -> std::int64_t {
     const CellLook look = Look(picture, colours, row, column);
     if (!look.visible || plain_[look.glyph] == 1) return look.bg;
     if (plain_[look.glyph] == 2) return look.fg;
+    if (loose && forms_[look.glyph].kind == GlyphKind::FramePiece && thinLine_[look.glyph])
+      return look.bg;
     return -1;
   };
-  const auto unused = [&](int row) {
+  const auto unused = [&](int row, bool loose) {
     const int inward = row == kRows - 1 ? row - 1 : row + 1;
     bool uniform = true, likeNeighbour = true;
-    const std::int64_t first = plainColour(row, 0);
+    const std::int64_t first = groundColour(row, 0, loose);
     for (int column = 0; column < kColumns; ++column) {
-      const std::int64_t colour = plainColour(row, column);
+      const std::int64_t colour = groundColour(row, column, loose);
       if (colour < 0) return false;
       uniform = uniform && colour == first;
-      likeNeighbour = likeNeighbour && colour == plainColour(inward, column);
+      likeNeighbour = likeNeighbour && colour == groundColour(inward, column, true);
     }
     return uniform || likeNeighbour;
   };
-  if (leftOut_ >= 0 && unused(leftOut_)) return leftOut_;
-  if (unused(kRows - 1)) return kRows - 1;
-  for (int row = 0; row < kRows - 1; ++row)
-    if (unused(row)) return row;
+  if (leftOut_ >= 0 && unused(leftOut_, true)) return leftOut_;
+  for (const bool loose : {false, true}) {
+    if (unused(kRows - 1, loose)) return kRows - 1;
+    for (int row = 0; row < kRows - 1; ++row)
+      if (unused(row, loose)) return row;
+  }
   return kRows - 1;  // nothing is unused: the bottom row, which the game uses least
 }
 
-void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
-  if (fontPrepared_ && preparedScale_ == scale && picture.font == preparedFont_) return;
+bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
+  if (fontPrepared_ && preparedScale_ == scale && picture.font == preparedFont_) return false;
   fontPrepared_ = true;
   preparedFont_ = picture.font;
   preparedScale_ = scale;
@@ -425,8 +497,10 @@ void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
     const bool full =
         std::all_of(lines, lines + kScanLines, [](std::uint8_t b) { return b == 0xFF; });
     plain_[g] = empty ? 1 : full ? 2 : 0;
+    const char32_t ch = forms_[g].ch;
+    thinLine_[g] = ch == U'▏' || ch == U'▕' || ch == U'▔' || ch == U'▁';
   }
-  if (scale < 2) return;
+  if (scale < 2) return true;
   // Each character covers 8/scale x 14/scale dots of the glyph, split into
   // 2 x 2 (quadrants) or 2 x 3 (sextants) parts; a part is lit when its
   // dots are mostly lit.
@@ -459,11 +533,13 @@ void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
       }
     }
   }
+  return true;
 }
 
-void ScreenPainter::BuildText(const Picture& picture,
-                              const std::array<std::uint32_t, 16>& colours) {
+void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                              const std::array<bool, kRows>& dirty) {
   for (int row = 0; row < kRows; ++row) {
+    if (!dirty[row]) continue;
     Cell* out = &picture_[static_cast<std::size_t>(row) * kColumns];
     std::array<CellLook, kColumns> looks;
     for (int column = 0; column < kColumns; ++column)
@@ -540,19 +616,17 @@ void ScreenPainter::BuildText(const Picture& picture,
         out[start + offset + i] = Cell{letters[i].ch, letters[i].fg, bg};
       column = end;
     }
-  }
-  // Only one colour of a blank or a full block shows.
-  for (Cell& cell : picture_) {
-    if (cell.ch == U' ') cell.fg = 0;
-    if (cell.ch == U'█') cell.bg = 0;
+    for (int column = 0; column < kColumns; ++column) Solid(out[column]);
   }
 }
 
 void ScreenPainter::BuildGlyphs(const Picture& picture,
-                                const std::array<std::uint32_t, 16>& colours, int scale) {
+                                const std::array<std::uint32_t, 16>& colours, int scale,
+                                const std::array<bool, kRows>& dirty) {
   const bool sextants = style_ == TerminalOptions::Style::Sextants;
   const int width = kColumns * scale;
   for (int row = 0; row < kRows; ++row) {
+    if (!dirty[row]) continue;
     for (int column = 0; column < kColumns; ++column) {
       const CellLook look = Look(picture, colours, row, column);
       const TextForm& form = forms_[look.glyph];
@@ -571,9 +645,9 @@ void ScreenPainter::BuildGlyphs(const Picture& picture,
         for (int sx = 0; sx < scale; ++sx) {
           const int bits = look.visible ? parts[sy * scale + sx] : 0;
           Cell& cell = first[sy * width + sx];
-          cell.ch = sextants ? Sextant(bits) : Quadrant(bits);
-          cell.fg = bits == 0 ? 0 : look.fg;
-          cell.bg = bits == all ? 0 : look.bg;
+          cell = Cell{sextants ? Sextant(bits) : Quadrant(bits), look.fg, look.bg};
+          if (bits == all) cell.ch = U'█';
+          Solid(cell);
         }
       }
     }
@@ -582,7 +656,7 @@ void ScreenPainter::BuildGlyphs(const Picture& picture,
 
 void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   const bool needFg = cell.ch != U' ' && cell.fg != currentFg_;
-  const bool needBg = cell.ch != U'█' && cell.bg != currentBg_;
+  const bool needBg = cell.bg != currentBg_;
   if (!needFg && !needBg) return;
   out += "\x1b[";
   const auto colour = [&](int base, std::uint32_t rgb) {
@@ -611,7 +685,7 @@ void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   out += 'm';
 }
 
-void ScreenPainter::Emit(std::string& out, bool full) {
+void ScreenPainter::Emit(std::string& out, bool full, const std::vector<bool>& changedLines) {
   if (full) {
     out += "\x1b[0m";
     currentFg_ = currentBg_ = kNoColour;
@@ -620,6 +694,7 @@ void ScreenPainter::Emit(std::string& out, bool full) {
     out += "\x1b[2J";
   }
   for (int row = 0; row < height_; ++row) {
+    if (!changedLines[static_cast<std::size_t>(row)]) continue;
     const Cell* now = &next_[static_cast<std::size_t>(row) * width_];
     const Cell* was = full ? nullptr : &shown_[static_cast<std::size_t>(row) * width_];
     // A changed character is sent with its neighbours: some fonts draw

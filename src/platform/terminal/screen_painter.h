@@ -88,12 +88,18 @@ class ScreenPainter {
     std::uint32_t bg = 0;
     bool operator==(const Cell&) const = default;
   };
+  static void Solid(Cell& cell);
 
-  void PrepareFont(const Picture& picture, int scale);
-  void BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours);
-  void BuildGlyphs(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int scale);
+  // Returns whether the font's drawings were made afresh.
+  bool PrepareFont(const Picture& picture, int scale);
+  // Build the rows marked dirty into picture_.
+  void BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                 const std::array<bool, kRows>& dirty);
+  void BuildGlyphs(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int scale,
+                   const std::array<bool, kRows>& dirty);
   int ChooseLeftOutRow(const Picture& picture, const std::array<std::uint32_t, 16>& colours);
-  void Emit(std::string& out, bool full);
+  // Sends the lines of next_ marked changed (all of them when full).
+  void Emit(std::string& out, bool full, const std::vector<bool>& changedLines);
   void SetColours(std::string& out, const Cell& cell);
   void PaintTooSmall(std::string& out);
 
@@ -122,6 +128,7 @@ class ScreenPainter {
   bool fontPrepared_ = false;
   std::array<TextForm, kGlyphs> forms_{};
   std::array<std::uint8_t, kGlyphs> plain_{};  // 0 drawn, 1 empty, 2 full
+  std::array<bool, kGlyphs> thinLine_{};       // a line along one edge
   std::vector<std::uint8_t> parts_;            // glyph styles: scale x scale per glyph
 };
 
