@@ -526,7 +526,9 @@ struct PtyRun {
   bool open = false;
   std::string output;
 
-  void Start(const std::vector<std::string>& args, int columns, int rows) {
+  // Starts the program in `folder` (where its key script's dumps go).
+  void Start(const std::vector<std::string>& args, int columns, int rows,
+             const std::filesystem::path& folder = {}) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -537,6 +539,7 @@ struct PtyRun {
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
       setenv("COLORTERM", "truecolor", 1);
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       execv(exe.c_str(), argv.data());
       _exit(127);
     }
@@ -624,7 +627,7 @@ TEST_F(TerminalRun, EveryScreenOfARecordedSessionShowsEveryCellAt80x24And80x25) 
          "--dir=" + c.dir.string(),
          std::string("--keys=") + ZANTIL_SOURCE_DIR + "/tests/replays/" + c.screen.keys + ".keys",
          "--frames=" + std::to_string(c.screen.frame), "--dump=" + (c.dir / "end.bin").string()},
-        80, c.rows);
+        80, c.rows, c.dir);
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
   for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_painter.h"
@@ -183,7 +184,25 @@ class TerminalDisplay final : public Display {
       timer_.Start();
       timerBase_ = frame;
     }
-    return timerBase_ + timer_.WaitForNextFrame(frame - timerBase_);
+    std::chrono::steady_clock::time_point due;
+    const std::uint64_t next = timerBase_ + timer_.NextFrame(frame - timerBase_, &due);
+    // The wait for the frame also waits for keys: one call a frame, and a
+    // key is read only when it is there.
+    while (!hungUp_) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= due) break;
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - now).count();
+      const timespec timeout{static_cast<time_t>(left / 1000000000),
+                             static_cast<long>(left % 1000000000)};
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      if (::ppoll(&fd, 1, &timeout, nullptr) <= 0) continue;  // the time is up, or a signal
+      if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
+      DecodedKeys decoded = ReadKeys();
+      for (auto& key : decoded.keys) pendingKeys_.push_back(std::move(key));
+      if (decoded.quit) quitAsked_ = true;
+    }
+    std::this_thread::sleep_until(due);
+    return next;
   }
 
   void Present(const Picture& picture) override {
@@ -192,14 +211,8 @@ class TerminalDisplay final : public Display {
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
-    // The terminal is asked first, so that a frame without a key costs no read.
-    pollfd fd{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&fd, 1, 0) > 0) {
-      if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) quitAsked_ = true;  // hung up
-      DecodedKeys decoded = ReadKeys();
-      for (auto& key : decoded.keys) keys.push_back(std::move(key));
-      if (decoded.quit) quitAsked_ = true;
-    }
+    for (auto& key : pendingKeys_) keys.push_back(std::move(key));
+    pendingKeys_.clear();
     if (quitAsked_ || g_terminal.quitSignals > 0) quit = true;
   }
 
@@ -252,7 +265,7 @@ class TerminalDisplay final : public Display {
       pollfd fd{STDIN_FILENO, POLLIN, 0};
       const int ready = ::poll(&fd, 1, 500);
       if (ready > 0) {
-        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) quitAsked_ = true;  // hung up
+        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
         if (ReadKeys().quit) quitAsked_ = true;
       }
       CheckSize();
@@ -274,6 +287,8 @@ class TerminalDisplay final : public Display {
   ScreenPainter painter_;
   bool installed_ = false;
   bool quitAsked_ = false;  // Ctrl+C, or the terminal hung up
+  bool hungUp_ = false;
+  std::vector<KeyString> pendingKeys_;  // read while waiting for the frame
 };
 
 }  // namespace
