@@ -186,6 +186,12 @@ class TerminalDisplay final : public Display {
     }
     std::chrono::steady_clock::time_point due;
     const std::uint64_t next = timerBase_ + timer_.NextFrame(frame - timerBase_, &due);
+    // Frames run in pairs: an odd frame that is on time begins at once,
+    // right after the even one before it, and the next even one waits for
+    // its time. One wake for two frames halves what waiting costs; the
+    // frames keep their number and their rate, and a terminal shows no
+    // difference at 35 pictures a second.
+    if ((next - timerBase_) % 2 == 1 && next == frame + 1) return next;
     // The wait for the frame also waits for keys: one call a frame, and a
     // key is read only when it is there.
     while (!hungUp_) {
