@@ -255,7 +255,7 @@ TEST(TerminalTextStyle, EveryGlyphIsALetterDigitSignBlockFrameOrBlank) {
           break;
         case K::FramePiece:  // a box-drawing line, or a thin line along one edge
           whole = (ch >= 0x2500 && ch <= 0x257F) ||
-                  std::u32string_view(U"▁▔▏▕").find(ch) != std::u32string_view::npos;
+                  std::u32string_view(U"▁▔▏▎▍▕").find(ch) != std::u32string_view::npos;
           break;
       }
       EXPECT_TRUE(whole) << "glyph " << g << " shows as " << Utf8(std::u32string(1, ch));
@@ -703,7 +703,8 @@ TEST_F(TerminalRun, EveryScreenOfARecordedSessionShowsEveryCellAt80x24And80x25) 
     const auto ground = [&](int row, int column) -> std::int64_t {
       const auto& cell = expected.At(row, column);
       if (cell.ch == U'█') return cell.fg;
-      if (std::u32string_view(U" ▁▔▏▕").find(cell.ch) != std::u32string_view::npos) return cell.bg;
+      if (std::u32string_view(U" ▁▔▏▎▍▕").find(cell.ch) != std::u32string_view::npos)
+        return cell.bg;
       return -1;
     };
     bool uniform = true, likeNeighbour = true;

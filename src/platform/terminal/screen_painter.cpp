@@ -73,23 +73,36 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
       Set(forms, g, GlyphKind::Block, U'█');
       continue;
     }
-    // A thin line along one edge of the cell: the block character that
-    // draws just that edge.
-    const auto onlyLine = [&](bool vertical, int at) {
-      int count = 0;
-      for (int i = 0; i < (vertical ? kScanLines : kCellWidth); ++i)
-        count += vertical ? Lit(lines, at, i) : Lit(lines, i, at);
-      return count == lit && count == (vertical ? kScanLines : kCellWidth);
+    // A thin line along one edge of the cell, one to three dots deep: the
+    // block character that draws that edge.
+    const auto edgeDepth = [&](bool vertical, bool far) {
+      const int length = vertical ? kScanLines : kCellWidth;
+      for (int depth = 1; depth <= 3; ++depth) {
+        if (lit != depth * length) continue;
+        int count = 0;
+        for (int d = 0; d < depth; ++d) {
+          const int at = far ? (vertical ? kCellWidth : kScanLines) - 1 - d : d;
+          for (int i = 0; i < length; ++i)
+            count += vertical ? Lit(lines, at, i) : Lit(lines, i, at);
+        }
+        if (count == lit) return depth;
+      }
+      return 0;
     };
-    if (onlyLine(true, 0) || onlyLine(true, kCellWidth - 1) || onlyLine(false, 0) ||
-        onlyLine(false, kScanLines - 1)) {
-      const char32_t edgeLine = onlyLine(true, 0)                ? U'▏'
-                                : onlyLine(true, kCellWidth - 1) ? U'▕'
-                                : onlyLine(false, 0)             ? U'▔'
-                                                                 : U'▁';
-      Set(forms, g, GlyphKind::FramePiece, edgeLine);
+    if (const int depth = edgeDepth(true, false)) {
+      Set(forms, g, GlyphKind::FramePiece, static_cast<char32_t>(U'▏' - (depth - 1)));
       continue;
     }
+    const std::pair<std::pair<bool, bool>, char32_t> edges[] = {
+        {{true, true}, U'▕'}, {{false, false}, U'▔'}, {{false, true}, U'▁'}};
+    bool onEdge = false;
+    for (const auto& [where, ch] : edges) {
+      if (edgeDepth(where.first, where.second) == 0) continue;
+      Set(forms, g, GlyphKind::FramePiece, ch);
+      onEdge = true;
+      break;
+    }
+    if (onEdge) continue;
     // A frame piece: its arms by where the lit dots reach the edges.
     const auto edge = [&](int x0, int y0, int dx, int dy, int n) {
       int count = 0;
@@ -498,7 +511,7 @@ bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
         std::all_of(lines, lines + kScanLines, [](std::uint8_t b) { return b == 0xFF; });
     plain_[g] = empty ? 1 : full ? 2 : 0;
     const char32_t ch = forms_[g].ch;
-    thinLine_[g] = ch == U'▏' || ch == U'▕' || ch == U'▔' || ch == U'▁';
+    thinLine_[g] = std::u32string_view(U"▏▎▍▕▔▁").find(ch) != std::u32string_view::npos;
   }
   if (scale < 2) return true;
   // Each character covers 8/scale x 14/scale dots of the glyph, split into
