@@ -215,18 +215,26 @@ TEST(TerminalTextStyle, EveryGlyphIsALetterDigitSignBlockFrameOrBlank) {
   };
   // What each code the game paints stands for.
   const Range ranges[] = {
-      {0, 0, K::Blank},      {1, 6, K::Block},     // the logo's wall
-      {7, 7, K::Blank},      {8, 13, K::Letter},   // the logo's name
-      {14, 14, K::Blank},    {15, 27, K::Letter},  // the logo's small line
-      {32, 32, K::Blank},    {33, 38, K::Block},      {39, 39, K::Blank},
-      {40, 45, K::Block},    {46, 46, K::Blank},      {47, 52, K::FramePiece},
-      {53, 55, K::Digit},    {56, 57, K::FramePiece}, {58, 63, K::Digit},
-      {64, 78, K::Digit},    {79, 95, K::Letter},     {96, 110, K::Digit},
-      {111, 118, K::Sign},   {119, 127, K::Letter},   {128, 147, K::Digit},
-      {148, 159, K::Sign},   {160, 190, K::Letter},   {191, 191, K::Blank},
-      {192, 211, K::Letter}, {212, 213, K::Sign},     {214, 214, K::Digit},
-      {215, 215, K::Sign},   {216, 216, K::Block},    {217, 218, K::Sign},
-      {219, 219, K::Block},  {220, 223, K::Sign},     {224, 255, K::Block},
+      {0, 0, K::Blank},        {1, 6, K::Block},     // the logo's wall
+      {7, 7, K::Blank},        {8, 13, K::Letter},   // the logo's name
+      {14, 14, K::Blank},      {15, 27, K::Letter},  // the logo's small line
+      {28, 31, K::FramePiece},                       // the lines of the wells' frames
+      {32, 32, K::Blank},      {33, 38, K::Block},      {39, 39, K::Blank},
+      {40, 45, K::Block},                                // the bar under the logo's name
+      {46, 46, K::Blank},      {47, 52, K::FramePiece},  // a key's frame
+      {53, 55, K::Digit},      {56, 57, K::FramePiece}, {58, 63, K::Digit},
+      {64, 64, K::Blank},  // the lines-left badge: the digit in the upper middle
+      {65, 65, K::Digit},      {66, 67, K::Blank},      {68, 68, K::Digit},
+      {69, 70, K::Blank},      {71, 71, K::Digit},      {72, 73, K::Blank},
+      {74, 74, K::Digit},      {75, 76, K::Blank},      {77, 77, K::Digit},
+      {78, 78, K::Blank},      {79, 95, K::Letter},     {96, 110, K::Blank},
+      {111, 118, K::Sign},  // big arrows
+      {119, 127, K::Letter},   {128, 147, K::Digit},    {148, 159, K::Sign},
+      {160, 190, K::Letter},   {191, 191, K::Blank},    {192, 211, K::Letter},
+      {212, 213, K::Sign},     {214, 214, K::Digit},    {215, 215, K::Sign},
+      {216, 216, K::Block},  // the logo cursor
+      {217, 218, K::Sign},     {219, 219, K::Block},    {220, 223, K::Sign},
+      {224, 255, K::Block},  // joined blocks
   };
   const auto forms = MakeTextForms(GameFont());
   const std::u32string_view blocks = U"█▀▄▌▐▉ ";
@@ -243,9 +251,8 @@ TEST(TerminalTextStyle, EveryGlyphIsALetterDigitSignBlockFrameOrBlank) {
         case K::Letter:
           whole = ch >= U'A' && ch <= U'Z';
           break;
-        case K::Digit:  // small and big digits, or a part of the badge's block figure
-          whole =
-              (ch >= U'0' && ch <= U'9') || (g >= 64 && g <= 110 && blocks.find(ch) != blocks.npos);
+        case K::Digit:
+          whole = ch >= U'0' && ch <= U'9';
           break;
         case K::Sign:
           whole = (ch > U' ' && ch < 0x7F) || (ch >= U'←' && ch <= U'↓');

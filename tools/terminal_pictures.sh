@@ -49,7 +49,7 @@ shot() {
 for style in text glyphs; do
   if [ "$style" = text ]; then size=12 columns=80 rows=24; else size=6 columns=160 rows=48; fi
   shot title "$style" $columns $rows $size 1 3 &
-  shot menu "$style" $columns $rows $size 1 4 menu.keys &
+  shot menu "$style" $columns $rows $size 1 8 menu.keys &
   shot play "$style" $columns $rows $size 2 24 play.keys &
   shot team "$style" $columns $rows $size 3 15 play_team.keys &
   wait

@@ -31,16 +31,6 @@ void SetBigPair(std::array<TextForm, kGlyphs>& forms, int first, char32_t ch) {
   Set(forms, first + 1, KindOf(ch), ch, Big::Second);
 }
 
-// The lines-left badge: each figure three cells wide and two high, drawn in
-// half blocks as a big digit (upper row, then lower row).
-constexpr std::u32string_view kBadge[5][2] = {
-    {U"█▀▀", U"▄▄█"},  // 5
-    {U"█ █", U"▀▀█"},  // 4
-    {U"▀██", U"▄▄█"},  // 3
-    {U"▀▀█", U"█▄▄"},  // 2
-    {U"▄█ ", U"▄█▄"},  // 1
-};
-
 // The big logo: a wall with three towers, then the name standing on a bar.
 // The first nine columns repeat glyphs 1..3 and 33..35 after 1..6, 33..38.
 constexpr std::u32string_view kLogoWallTop = U"▄█▄▄█▄";       // glyphs 1..6
@@ -177,12 +167,14 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
   }
   Set(forms, 216, GlyphKind::Block, U'█');  // the logo cursor
 
-  // The lines-left badge.
+  // The lines-left badge, three cells wide and two high: its digit in the
+  // middle of the upper row, on the badge's ground.
   for (int figure = 0; figure < 5; ++figure) {
     for (int i = 0; i < 3; ++i) {
-      Set(forms, 64 + 3 * figure + i, GlyphKind::Digit, kBadge[figure][0][i]);
-      Set(forms, 96 + 3 * figure + i, GlyphKind::Digit, kBadge[figure][1][i]);
+      Set(forms, 64 + 3 * figure + i, GlyphKind::Blank, U' ');
+      Set(forms, 96 + 3 * figure + i, GlyphKind::Blank, U' ');
     }
+    Set(forms, 65 + 3 * figure, GlyphKind::Digit, static_cast<char32_t>(U'5' - figure));
   }
 
   // Joined blocks, two glyphs a cell of the well: filled in the foreground,
