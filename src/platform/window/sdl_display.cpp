@@ -193,25 +193,10 @@ class SdlDisplay final : public Display {
   }
 
   void Present(const Picture& picture) override {
-    if (!havePicture_ || picture.palette != last_.palette || picture.font != last_.font ||
-        picture.blink != last_.blink ||
-        (picture.blink && picture.blinkPhaseOn != last_.blinkPhaseOn)) {
+    if (!havePicture_) {
       MarkChanged(0, 0, kColumns, kRows);
-    } else if (picture.cells != last_.cells) {
-      int left = kColumns, right = -1, top = kRows, bottom = -1;
-      for (int row = 0; row < kRows; ++row) {
-        for (int column = 0; column < kColumns; ++column) {
-          const int at = (row * kColumns + column) * 2;
-          if (picture.cells[at] != last_.cells[at] ||
-              picture.cells[at + 1] != last_.cells[at + 1]) {
-            left = std::min(left, column);
-            right = std::max(right, column);
-            top = std::min(top, row);
-            bottom = std::max(bottom, row);
-          }
-        }
-      }
-      if (right >= 0) MarkChanged(left, top, right + 1, bottom + 1);
+    } else if (const CellRect changed = ChangedCells(last_, picture); !changed.Empty()) {
+      MarkChanged(changed.left, changed.top, changed.right, changed.bottom);
     }
     if (changedRight_ > changedLeft_) {
       last_ = picture;
