@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
 constexpr int kMaximumScale = 4;
+constexpr int kKeyFrameLeft = 56;  // the left edge of a boxed key
 using Big = TextForm::Big;
 
 // ---- the text style's characters -----------------------------------------
@@ -610,7 +611,7 @@ void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint
       }
       const int cells = end - start;
       int offset = 0;
-      const bool framed = start > 0 && forms_[looks[start - 1].glyph].kind == GlyphKind::FramePiece;
+      const bool framed = start > 0 && looks[start - 1].glyph == kKeyFrameLeft;
       if (number) {
         offset = cells - count;
       } else if (framed || bg != colours[0]) {

@@ -192,16 +192,16 @@ class TerminalDisplay final : public Display {
     // frames keep their number and their rate, and a terminal shows no
     // difference at 35 pictures a second.
     if ((next - timerBase_) % 2 == 1 && next == frame + 1) return next;
-    // The wait for the frame also waits for keys: one call a frame, and a
-    // key is read only when it is there.
+    // The wait for the frame also waits for keys: one call a wake, and a
+    // key is read only when poll says it is there.
     while (!hungUp_) {
       const auto now = std::chrono::steady_clock::now();
       if (now >= due) break;
-      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(due - now).count();
-      const timespec timeout{static_cast<time_t>(left / 1000000000),
-                             static_cast<long>(left % 1000000000)};
+      // Whole milliseconds, rounded up: the frame begins at most a
+      // millisecond late, and one call does the whole wait.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
       pollfd fd{STDIN_FILENO, POLLIN, 0};
-      if (::ppoll(&fd, 1, &timeout, nullptr) <= 0) continue;  // the time is up, or a signal
+      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;  // the time is up, or a signal
       if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
       DecodedKeys decoded = ReadKeys();
       for (auto& key : decoded.keys) pendingKeys_.push_back(std::move(key));
