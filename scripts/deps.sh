@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building ZANTIL needs on Debian, when it is missing; then,
+# Installs what every documented build of ZANTIL needs on Debian (GCC and
+# Clang, the window, the tests and the benchmarks), when it is missing; then,
 # when it can, what the browser build and its test need (emscripten,
 # node-acorn, chromium and the test's npm packages). Without those the web
 # test is skipped, and says so.
@@ -26,7 +27,8 @@ install_packages() {
   fi
 }
 
-install_packages cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+install_packages cmake g++ clang make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev \
+  libgmock-dev libbenchmark-dev
 
 # The browser build and its test. A node that came with its own npm (from
 # outside Debian) keeps it; Debian's node needs Debian's npm.
