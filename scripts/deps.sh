@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building ZANTIL needs on Debian, when it is missing.
 set -euo pipefail
-packages=(cmake g++ make pkg-config libsdl2-dev libpng-dev libgtest-dev libgmock-dev)
+packages=(cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -5,8 +5,8 @@
 
 #include "board_fixture.h"
 #include "display/big_text.h"
-#include "game/wells.h"
 #include "play/drawing.h"
+#include "play/wells.h"
 
 namespace zantil {
 namespace {

@@ -163,6 +163,31 @@ TEST_F(DrawingTest, RefreshShowsTheMoveInOneFrameAndWipesTheOldPicture) {
   EXPECT_EQ(ctx.players[2].ShownColumn, 4);
 }
 
+TEST_F(DrawingTest, APieceSpawnedOverBlocksLeavesThemOnBothPagesWhenItMoves) {
+  // Near the end of a game a new piece appears over the stack: the square
+  // covers Well cells (4..5, 3..4), and row 5 holds two blocks.
+  Team();
+  Fill(5, 3, kT, 7);
+  Fill(5, 4, kT, 10);
+  DrawWellRow(ctx, 5, 3);
+  ctx.CurrentPlayer = 1;
+  DrawPiece(ctx, kSquare, 0, 2, 1, 1);  // a new piece, shown page only
+  ctx.players[1].Piece = kSquare;
+  ctx.players[1].Frame = 0;
+  ctx.players[1].Row = 2;
+  ctx.players[1].Column = 6;  // moved away at once
+  RefreshFallingPieces(ctx);
+  for (int page : {0, 1}) {
+    for (int well : {1, 2}) {
+      EXPECT_EQ(At(page, well, 5, 3), Block(7, PieceColour(kT))) << page << well;
+      EXPECT_EQ(At(page, well, 5, 4), Block(10, PieceColour(kT))) << page << well;
+    }
+  }
+  // The empty cells it covered keep the plain wipe.
+  EXPECT_EQ(At(ctx.screen.pages.drawing, 1, 4, 3), kWiped);
+  EXPECT_EQ(At(ctx.screen.pages.drawing, 2, 4, 4), kWiped);
+}
+
 TEST_F(DrawingTest, FallingPieceBecomesTheShownPlacement) {
   Place(1, 4, 0, 0, 0);
   DrawPiece(ctx, 5, 0, 1, WellWidth + 1, 3);  // the preview first

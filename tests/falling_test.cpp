@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "board_fixture.h"
@@ -16,10 +17,13 @@
 namespace zantil {
 namespace {
 
-// Calls a hook at the start of every frame, where the keys of a frame come in.
+// Calls a hook at the start of every frame, where the keys of a frame come
+// in; keeps the host's status line (the window's title).
 class FrameHookDisplay final : public platform::Display {
  public:
-  explicit FrameHookDisplay(std::function<void()>& hook) : hook_(hook) {}
+  FrameHookDisplay(std::function<void()>& hook, std::string& status)
+      : hook_(hook), status_(status) {}
+  void SetStatus(std::string_view status) override { status_ = status; }
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override { return frame + 1; }
   void Present(const platform::Picture&) override {}
   void TakeInput(std::vector<platform::KeyString>&, bool&) override {
@@ -29,6 +33,7 @@ class FrameHookDisplay final : public platform::Display {
 
  private:
   std::function<void()>& hook_;
+  std::string& status_;
 };
 
 struct Stop {};
@@ -40,7 +45,7 @@ class FallingTest : public ::testing::Test {
  protected:
   FallingTest()
       : machine(std::make_unique<platform::Platform>(
-            platform::RunConfig{}, std::make_unique<FrameHookDisplay>(hook),
+            platform::RunConfig{}, std::make_unique<FrameHookDisplay>(hook, status),
             std::make_unique<testing::RecordingSound>(music))),
         ctx(*machine) {
     testing::PrepareGame(ctx);
@@ -96,6 +101,7 @@ class FallingTest : public ::testing::Test {
   const play::PieceDef& Def(int piece) { return ctx.catalogue.PieceCatalogue[piece]; }
 
   std::function<void()> hook;
+  std::string status;
   std::vector<std::string> music;
   std::unique_ptr<platform::Platform> machine;
   Context ctx;
@@ -262,9 +268,11 @@ TEST_F(FallingTest, EscPausesUntilAKeyThatDoesNotAct) {
     }
     if (n == 200) {
       EXPECT_EQ(pp.Row, row) << "fell during the pause";
+      EXPECT_EQ(status, "paused (press a key)");
       Key("J");
     }
     if (n == 260) {
+      EXPECT_EQ(status, "") << "the title comes back with play";
       EXPECT_EQ(pp.Column, 4);
       EXPECT_EQ(pp.PendingLeft, 0);
       EXPECT_GT(pp.Row, row) << "play goes on";

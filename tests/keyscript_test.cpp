@@ -2,6 +2,10 @@
 // parsing are inverses.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <regex>
+#include <string>
+
 #include "platform/keyscript.h"
 #include "shell/options.h"
 
@@ -94,7 +98,7 @@ TEST(Options, ParseOptionsAndTheCommandLineNumber) {
   std::string error;
   ASSERT_TRUE(
       ParseOptions({"--display=none", "--seed=7", "--date=12-18-2026", "--hz=60", "--frames=100",
-                    "--mute", "--scale=2", "--aspect=square", "1.5", "--not-an-option"},
+                    "--mute", "1.5", "--scale=2", "--aspect=square", "--dir=."},
                    options, &error))
       << error;
   EXPECT_EQ(options.display, Options::Display::None);
@@ -105,7 +109,31 @@ TEST(Options, ParseOptionsAndTheCommandLineNumber) {
   EXPECT_TRUE(options.run.mute);
   EXPECT_EQ(options.window.scale, 2);
   EXPECT_TRUE(options.window.squarePixels);
-  EXPECT_EQ(options.run.commandLine, "1.5 --not-an-option");
+  // Options after NUMBER are options too.
+  EXPECT_EQ(options.run.commandLine, "1.5");
+  EXPECT_EQ(options.dir, std::filesystem::path("."));
+  EXPECT_FALSE(options.help);
+}
+
+TEST(Options, HelpNegativeNumbersAndTheEndOfOptions) {
+  const struct {
+    std::vector<std::string> args;
+    bool help;
+    const char* commandLine;
+  } cases[] = {
+      {{"-h"}, true, ""},
+      {{"2", "-h"}, true, "2"},
+      {{"-1.5"}, false, "-1.5"},
+      {{"-.5", "--mute"}, false, "-.5"},
+      {{"--", "--help", "-h"}, false, "--help -h"},
+  };
+  for (const auto& c : cases) {
+    Options options;
+    std::string error;
+    ASSERT_TRUE(ParseOptions(c.args, options, &error)) << c.args[0] << ": " << error;
+    EXPECT_EQ(options.help, c.help) << c.args[0];
+    EXPECT_EQ(options.run.commandLine, c.commandLine) << c.args[0];
+  }
 }
 
 TEST(Options, BadOptionsAreRefusedWithAReason) {
@@ -114,6 +142,7 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
     const char* error;
   } cases[] = {
       {"--bogus", "unknown option --bogus"},
+      {"-x", "unknown option -x"},
       {"--seed=x", "--seed takes a whole number"},
       {"--seed", "option --seed needs a value"},
       {"--date=2026-12-18", "--date takes MM-DD-YYYY"},
@@ -130,6 +159,24 @@ TEST(Options, BadOptionsAreRefusedWithAReason) {
     std::string error;
     EXPECT_FALSE(ParseOptions({c.arg}, options, &error)) << c.arg;
     EXPECT_EQ(error.rfind(c.error, 0), 0u) << c.arg << " gave: " << error;
+  }
+}
+
+TEST(Options, TheManualPageDescribesEveryOption) {
+  // The page's tagged paragraphs: each heading is the line after ".TP".
+  std::ifstream in(std::string(ZANTIL_SOURCE_DIR) + "/dist/zantil.6");
+  std::string headings, line;
+  for (bool heading = false; std::getline(in, line); heading = line == ".TP") {
+    if (heading) headings += line + "\n";
+  }
+  ASSERT_FALSE(headings.empty());
+  const std::string help = UsageText();
+  const std::regex option("--[a-z-]+");
+  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
+       it != std::sregex_iterator(); ++it) {
+    std::string escaped;  // roff writes each hyphen as \-
+    for (const char c : it->str()) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(headings.find(" " + escaped), std::string::npos) << it->str();
   }
 }
 

@@ -74,9 +74,9 @@ TEST_F(MainLoopTest, TheFirstKeyCountsAtOnceLaterOnesOnlyAfterFifteenFrames) {
   EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY"),
             std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
   EXPECT_TRUE(fs::exists(folder / "ZANTIL.SCO"));
-  // The menu page dissolved in on a blank page, the title page came back
-  // by a flip, and the run ends black.
-  EXPECT_EQ(PictureColour(title2 - 1, 1, 1), 0x00);
+  // The menu page dissolved in on the backdrop's white page, the title page
+  // came back by a flip, and the run ends black.
+  EXPECT_EQ(PictureColour(title2 - 1, 1, 1), 0x7F);
   EXPECT_EQ(PictureColour(title2, 1, 1), 0x1E);
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(pictures.back().cells[2 * i + 1], 0) << i;
 }
@@ -103,7 +103,7 @@ TEST_F(MainLoopTest, TheDemonstrationPlaysAloneAndGoesStraightBackToTheMenu) {
   script += std::to_string(demoStart + 4000) + " Q\n";
   Start(script);
   ProgramMain(*ctx);
-  EXPECT_TRUE(ctx->mainLoop.LastWasDemo);
+  EXPECT_TRUE(ctx->LastWasDemo);
   EXPECT_EQ(ctx->PlayerMask, 3);
   EXPECT_EQ(ctx->PlayerCount, 2);
   EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY").substr(20), "/ 3       ");

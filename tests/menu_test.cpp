@@ -40,7 +40,7 @@ TEST_F(MenuTest, ContinueIsOfferedOnlyAfterARealGameBeyondRoundOne) {
     ctx->ReachedRound = c.reached;
     ctx->LastSkill = c.reached == 0 ? 0 : 2;
     ctx->StartRound = 1;
-    ctx->mainLoop.LastWasDemo = c.lastWasDemo;
+    ctx->LastWasDemo = c.lastWasDemo;
     while (!machine->PollKey().empty()) {
     }
     Type({"c", "Q"});

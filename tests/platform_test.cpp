@@ -12,6 +12,7 @@
 #include "platform/number_text.h"
 #include "platform/random.h"
 #include "platform/record_file.h"
+#include "platform/window_options.h"
 #include "test_support.h"
 
 namespace zantil::platform {
@@ -65,6 +66,22 @@ TEST(KeyMap, HostKeysBecomeKeyStrings) {
   for (const auto& c : cases) {
     EXPECT_EQ(MapHostKey(c.key), c.expected)
         << static_cast<int>(c.key.code) << " " << static_cast<std::uint32_t>(c.key.ch);
+  }
+}
+
+TEST(WindowScale, TheLargestScaleThatFitsTheDesktop) {
+  const struct {
+    int wanted, areaWidth, areaHeight, scale;
+  } cases[] = {
+      {3, 1920, 1440, 3},  // fits
+      {3, 1920, 1040, 2},  // 3 x 480 is too tall for a desktop with a panel
+      {4, 1280, 2000, 2},  // too wide
+      {5, 300, 200, 1},    // never below 1
+      {1, 640, 480, 1},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FittingScale(c.wanted, 640, 480, c.areaWidth, c.areaHeight), c.scale)
+        << c.wanted << " in " << c.areaWidth << " x " << c.areaHeight;
   }
 }
 
@@ -236,7 +253,7 @@ TEST(HeadlessPlatform, MissingOrDamagedImagesAreReported) {
     machine->LoadImage("NOSUCH.FNT");
     FAIL();
   } catch (const PlatformError& e) {
-    EXPECT_EQ(e.message, "File not found: NOSUCH.FNT");
+    EXPECT_EQ(e.message, "File not found: NOSUCH.FNT (looked in " + dir.string() + ", .)");
   }
   const unsigned char shortImage[] = {0xFD, 0, 0, 0, 0, 0x10, 0x00, 1, 2};
   std::ofstream(dir / "SHORT.SCR", std::ios::binary)

@@ -34,10 +34,13 @@ class ProgramRun : public ::testing::Test {
     }
     WriteImage(dir_ / "assets" / "ZANTIL.SCR", page);
   }
+  // Runs the program in the test's folder; its data folder is data/zantil
+  // there unless `env` (assignments before the command) says otherwise.
   int Run(const std::string& options,
-          const std::string& exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil") {
-    const std::string command = std::string("cd '") + dir_.string() + "' && '" + exe +
-                                "' --display=none --assets=assets " + options +
+          const std::string& exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil",
+          const std::string& env = "XDG_DATA_HOME=\"$PWD/data\"") {
+    const std::string command = std::string("cd '") + dir_.string() + "' && env " + env + " '" +
+                                exe + "' --display=none --assets=assets " + options +
                                 " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -104,16 +107,73 @@ TEST_F(ProgramRun, QuitFromTheMenuSavesBothFilesAndEndsCleanly) {
   fs::remove_all(dir_ / "assets");
   Script("keys.txt", "10 a\n20 b\n30 Q\n");
   ASSERT_EQ(Run("--seed=2 --date=01-02-2026 --keys=keys.txt"), 0) << File("err.txt");
-  EXPECT_EQ(File("ZANTIL.KEY"), std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
-  EXPECT_EQ(File("ZANTIL.SCO").size(), 21u * 14);
+  EXPECT_EQ(File("data/zantil/ZANTIL.KEY"),
+            std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
+  EXPECT_EQ(File("data/zantil/ZANTIL.SCO").size(), 21u * 14);
   EXPECT_EQ(File("err.txt"), "");
 }
 
 TEST_F(ProgramRun, HelpAndVersionExitZero) {
-  EXPECT_EQ(Run("--help"), 0);
-  EXPECT_NE(File("out.txt").find("--display=window|none"), std::string::npos);
+  for (const char* help : {"--help", "-h", "2 -h"}) {
+    EXPECT_EQ(Run(help), 0) << help;
+    EXPECT_NE(File("out.txt").find("--display=window|none"), std::string::npos) << help;
+  }
   EXPECT_EQ(Run("--version"), 0);
   EXPECT_EQ(File("out.txt").rfind("zantil ", 0), 0u);
 }
+
+TEST_F(ProgramRun, OptionsAfterTheNumberCountAndABadOneGivesTheUsageLine) {
+  EXPECT_EQ(Run("2 --frames=5 --dump=end.bin"), 0) << File("err.txt");
+  EXPECT_EQ(File("end.bin").size(), 4000u);
+  EXPECT_EQ(Run("2 --bogus"), 2);
+  EXPECT_EQ(File("err.txt"),
+            "zantil: unknown option --bogus\nUsage: zantil [OPTION]... [NUMBER]\n"
+            "Try 'zantil --help' for more information.\n");
+  EXPECT_EQ(File("out.txt"), "");
+}
+
+// Where a quit from the menu leaves the key and score files.
+struct DataFolderCase {
+  const char* name;
+  const char* env;
+  const char* options;
+  const char* folder;  // in the test's folder
+};
+
+void PrintTo(const DataFolderCase& c, std::ostream* out) { *out << c.name; }
+
+class DataFolderRun : public ProgramRun, public ::testing::WithParamInterface<DataFolderCase> {};
+
+TEST_P(DataFolderRun, KeyAndScoreFilesGoToTheChosenFolder) {
+  const DataFolderCase& c = GetParam();
+  fs::remove_all(dir_ / "assets");
+  fs::create_directories(dir_ / "given");
+  Script("keys.txt", "10 a\n20 b\n30 Q\n");
+  ASSERT_EQ(Run(std::string("--keys=keys.txt --date=01-02-2026 ") + c.options,
+                std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil", c.env),
+            0)
+      << File("err.txt");
+  EXPECT_EQ(File(std::string(c.folder) + "/ZANTIL.KEY").size(), 30u) << File("err.txt");
+  EXPECT_EQ(File(std::string(c.folder) + "/ZANTIL.SCO").size(), 21u * 14);
+  for (const char* other : {"xdg/zantil", "home/.local/share/zantil", ".", "given"}) {
+    if (std::string(other) == c.folder) continue;
+    EXPECT_FALSE(fs::exists(dir_ / other / "ZANTIL.KEY")) << other;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, DataFolderRun,
+    ::testing::Values(DataFolderCase{"XdgDataHome", "XDG_DATA_HOME=\"$PWD/xdg\" HOME=\"$PWD/home\"",
+                                     "", "xdg/zantil"},
+                      DataFolderCase{"HomeWithoutXdg", "-u XDG_DATA_HOME HOME=\"$PWD/home\"", "",
+                                     "home/.local/share/zantil"},
+                      DataFolderCase{"RelativeXdgIsIgnored", "XDG_DATA_HOME=xdg HOME=\"$PWD/home\"",
+                                     "", "home/.local/share/zantil"},
+                      DataFolderCase{"DirDotIsTheCurrentFolder",
+                                     "XDG_DATA_HOME=\"$PWD/xdg\" HOME=\"$PWD/home\"", "--dir=.",
+                                     "."},
+                      DataFolderCase{"DirGiven", "XDG_DATA_HOME=\"$PWD/xdg\" HOME=\"$PWD/home\"",
+                                     "--dir=given", "given"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

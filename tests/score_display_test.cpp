@@ -226,6 +226,30 @@ TEST_F(EnterInitialsTest, EscLeavesTheTablesButRewritesTheFile) {
   EXPECT_EQ(bytes.substr(20 * 14), "   03-14-2024 ");
 }
 
+TEST_F(EnterInitialsTest, AQuitDuringTheEntryFilesTheInitialsAsTheyStand) {
+  const struct {
+    const char* last;
+    const char* script;
+    const char* initials;
+  } cases[] = {
+      {"", "40 a\n41 b\n45 quit\n", "AB "},  // blanks for the places not typed
+      {"XYZ", "40 q\n45 quit\n", "QYZ"},     // as Enter would have filed them
+      {"", "45 quit\n", "   "},
+  };
+  for (const auto& c : cases) {
+    Start(c.script);
+    ctx->entry.LastInitials[1] = c.last;
+    ctx->Score[1] = 20000;
+    EXPECT_THROW(EnterInitials(*ctx), platform::QuitRequested) << c.script;
+    const std::string bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 294u) << c.script;
+    EXPECT_EQ(bytes.substr(0, 3), c.initials) << c.script;        // ALL-TIME BEST 1
+    EXPECT_EQ(bytes.substr(10 * 14, 3), c.initials) << c.script;  // TODAY'S BEST 1
+    EXPECT_EQ(bytes.substr(3, 4), bytes.substr(10 * 14 + 3, 4)) << "the same score";
+    EXPECT_EQ(ctx->EntryRow[0][1], 1);
+  }
+}
+
 TEST_F(EnterInitialsTest, TeamEntriesMoveTheOtherPlayersRows) {
   const struct {
     float blue, red;

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "display/backdrop.h"
 #include "display_fixture.h"
 #include "shell/program.h"
 #include "test_support.h"
@@ -133,7 +135,8 @@ TEST_F(StartUpTest, StateWhenTheMainLoopBegins) {
                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
 
   // The shown page keeps the whole title; the drawing page and the title
-  // page have the blank area for the score tables; page 3 is blank.
+  // page have the blank area for the score tables; page 3 holds the
+  // backdrop the menu is built on.
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       const int at = (row - 1) * 160 + (column - 1) * 2;
@@ -143,9 +146,10 @@ TEST_F(StartUpTest, StateWhenTheMainLoopBegins) {
         ASSERT_EQ(Page(page)[at], blank ? ' ' : TitleGlyph(row, column)) << row << "," << column;
         ASSERT_EQ(Page(page)[at + 1], blank ? 0 : TitleColour(row, column));
       }
-      ASSERT_EQ(Page(3)[at], ' ');
-      ASSERT_EQ(Page(3)[at + 1], 0);
     }
+  const std::vector<std::uint8_t> spare(Page(3), Page(3) + 4000);
+  PaintBackdrop(*ctx, display::SparePage);
+  EXPECT_TRUE(std::equal(spare.begin(), spare.end(), Page(3)));
   EXPECT_TRUE(std::equal(Page(2) + 4000, Page(2) + 4096, title.begin() + 4000,
                          [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
 
@@ -168,7 +172,9 @@ TEST_F(StartUpTest, MissingFontOrTitleEndsTheRunAtItsStep) {
       ProgramMain(*ctx);
       ADD_FAILURE() << "no error for " << name;
     } catch (const platform::PlatformError& error) {
-      EXPECT_EQ(error.message, std::string("File not found: ") + name);
+      // The name, then the folders searched.
+      EXPECT_EQ(error.message.rfind(std::string("File not found: ") + name + " (looked in ", 0), 0u)
+          << error.message;
     }
   }
 }

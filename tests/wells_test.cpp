@@ -1,4 +1,4 @@
-#include "game/wells.h"
+#include "play/wells.h"
 
 #include <algorithm>
 

@@ -1,11 +1,10 @@
-// The three animations stepped once per frame by WaitFrames.
+// The logo sweep, which WaitFrames steps once per frame after the steps
+// that higher layers added.
 #pragma once
 
 namespace zantil {
-struct Context;
+struct DisplayContext;
 
-void StepScorePopup(Context& ctx, int player);
-void StepLinesLeftIndicator(Context& ctx);
-void StepLogoSweep(Context& ctx);
+void StepLogoSweep(DisplayContext& ctx);
 
 }  // namespace zantil

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "display/display_context.h"
 #include "display/paint.h"
 #include "platform/number_text.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -106,23 +106,23 @@ std::string BigGlyphs(std::string_view text) {
   return out;
 }
 
-void PaintBigText(Context& ctx, std::string_view text, int foreground, int background, int row,
-                  int column, int mask) {
+void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                  int row, int column, int mask) {
   PaintText(ctx, BigGlyphs(text), foreground, background, row, column, mask);
 }
 
-void PaintBigTextInWells(Context& ctx, std::string_view text, int foreground, int background,
+void PaintBigTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
                          int row, int column, int mask) {
   PaintTextInWells(ctx, BigGlyphs(text), foreground, background, row, column, mask);
 }
 
-void PaintBigTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
-                              int row, int column, int mask) {
+void PaintBigTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
+                              int background, int row, int column, int mask) {
   PaintTextInPlayerWell(ctx, BigGlyphs(text), foreground, background, row, column, mask);
 }
 
-void PaintBoxedBigText(Context& ctx, std::string_view text, int foreground, int row, int column,
-                       int mask) {
+void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foreground, int row,
+                       int column, int mask) {
   const int n = static_cast<int>(text.size());
   std::string top, bottom;
   Append(top, 47);

@@ -6,17 +6,17 @@
 #include <string_view>
 
 namespace zantil {
-struct Context;
+struct DisplayContext;
 
 std::string BigGlyphs(std::string_view text);
-void PaintBigText(Context& ctx, std::string_view text, int foreground, int background, int row,
-                  int column, int mask);
-void PaintBigTextInWells(Context& ctx, std::string_view text, int foreground, int background,
+void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                  int row, int column, int mask);
+void PaintBigTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
                          int row, int column, int mask);
-void PaintBigTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
-                              int row, int column, int mask);
-void PaintBoxedBigText(Context& ctx, std::string_view text, int foreground, int row, int column,
-                       int mask);
+void PaintBigTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
+                              int background, int row, int column, int mask);
+void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foreground, int row,
+                       int column, int mask);
 std::string NumberText(float value);
 std::string BigNumber(float value);
 

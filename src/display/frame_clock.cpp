@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "display/animations.h"
+#include "display/display_context.h"
 #include "display/paint.h"
-#include "shell/context.h"
+#include "display/screen_state.h"
 
 namespace zantil {
 namespace {
@@ -13,23 +14,15 @@ namespace {
 // Palette register 8 through one pulse: black, dim red, red, bright red,
 // pink, pink, bright red, red, dim red.
 constexpr std::array<int, 9> kGlowTable = {0x00, 0x20, 0x04, 0x24, 0x3C, 0x3C, 0x24, 0x04, 0x20};
-constexpr int kGlowRegister = 8;
 constexpr int kFramesPerGlowStep = 3;
 
 }  // namespace
 
-void WaitFrames(Context& ctx, int n) {
+void WaitFrames(DisplayContext& ctx, int n) {
   for (int frame = 0; frame < n; ++frame) {
     // The animations paint before the wait, so their cells are ready when
     // the frame is shown.
-    for (int p = 1; p <= ctx.PlayerCount; ++p) {
-      auto& popup = ctx.panels.popups[p];
-      if (popup.Countdown >= 0) {
-        StepScorePopup(ctx, p);
-        popup.Countdown -= 1;
-      }
-    }
-    StepLinesLeftIndicator(ctx);
+    for (const auto& step : ctx.frameSteps) step();
     StepLogoSweep(ctx);
 
     auto& screen = ctx.screen;
@@ -45,17 +38,17 @@ void WaitFrames(Context& ctx, int n) {
 
     ctx.platform.WaitRetrace();
     // Inside the retrace the palette write lands at once.
-    if (glow >= 0) SetPalette(ctx, kGlowRegister, glow);
+    if (glow >= 0) SetPalette(ctx, display::kGlowRegister, glow);
   }
 }
 
-void ShowPages(Context& ctx, int shown, int drawing) {
+void ShowPages(DisplayContext& ctx, int shown, int drawing) {
   ctx.screen.pages.shown = shown;
   ctx.screen.pages.drawing = drawing;
   ctx.platform.Adapter().ShowPage(shown);
 }
 
-void FlipPages(Context& ctx) {
+void FlipPages(DisplayContext& ctx) {
   auto& pages = ctx.screen.pages;
   std::swap(pages.shown, pages.drawing);
   ctx.platform.Adapter().ShowPage(pages.shown);
@@ -64,12 +57,12 @@ void FlipPages(Context& ctx) {
   WaitFrames(ctx, 1);
 }
 
-void FlipAndSyncAll(Context& ctx) {
+void FlipAndSyncAll(DisplayContext& ctx) {
   FlipPages(ctx);
   CopyCellSpan(ctx, 2000, 1, 1, 1, 1, 1, 2);
 }
 
-void SetPalette(Context& ctx, int reg, int value) {
+void SetPalette(DisplayContext& ctx, int reg, int value) {
   auto& adapter = ctx.platform.Adapter();
   adapter.SetPalette(reg, value);
   // The write ends with mode control 0 (no blinking) and the display back on.

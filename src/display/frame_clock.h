@@ -1,15 +1,16 @@
 // The frame clock and the page pair. Every wait of the game goes through
-// WaitFrames, which also steps the per-frame animations and the glow.
+// WaitFrames, which also runs the frame steps that higher layers added, the
+// logo sweep and the glow.
 #pragma once
 
 namespace zantil {
-struct Context;
+struct DisplayContext;
 
-void WaitFrames(Context& ctx, int n);
-void ShowPages(Context& ctx, int shown, int drawing);
-void FlipPages(Context& ctx);
-void FlipAndSyncAll(Context& ctx);
+void WaitFrames(DisplayContext& ctx, int n);
+void ShowPages(DisplayContext& ctx, int shown, int drawing);
+void FlipPages(DisplayContext& ctx);
+void FlipAndSyncAll(DisplayContext& ctx);
 // Palette register write; takes effect from the next picture on.
-void SetPalette(Context& ctx, int reg, int value);
+void SetPalette(DisplayContext& ctx, int reg, int value);
 
 }  // namespace zantil

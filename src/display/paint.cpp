@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-#include "shell/context.h"
+#include "display/display_context.h"
+#include "display/well_geometry.h"
 
 namespace zantil {
 namespace {
@@ -12,7 +13,7 @@ using platform::kPageBytes;
 
 // Addresses wrap inside text memory, as they do on the adapter, so a caller's
 // stray position can never write outside it.
-std::uint8_t& Byte(Context& ctx, int address) {
+std::uint8_t& Byte(DisplayContext& ctx, int address) {
   return ctx.platform.Adapter().Memory()[address & (kMemoryBytes - 1)];
 }
 
@@ -20,7 +21,7 @@ int CellOffset(int row, int column) { return (row - 1) * 160 + (column - 1) * 2;
 
 // Calls f(page) for each page of the mask, the shown page first.
 template <typename F>
-void ForEachPage(const Context& ctx, int mask, F f) {
+void ForEachPage(const DisplayContext& ctx, int mask, F f) {
   if (mask & 1) f(ctx.screen.pages.shown);
   if (mask & 2) f(ctx.screen.pages.drawing);
 }
@@ -29,8 +30,8 @@ int Colour(int foreground, int background) { return foreground + 16 * background
 
 // Writes text (or, with text empty, `count` colour bytes) from a cell,
 // stepping `step` bytes per cell.
-void Paint(Context& ctx, std::string_view text, int count, bool withCharacters, int foreground,
-           int background, int row, int column, int mask, int step) {
+void Paint(DisplayContext& ctx, std::string_view text, int count, bool withCharacters,
+           int foreground, int background, int row, int column, int mask, int step) {
   const auto colour = static_cast<std::uint8_t>(Colour(foreground, background));
   ForEachPage(ctx, mask, [&](int page) {
     int address = page * kPageBytes + CellOffset(row, column);
@@ -43,61 +44,62 @@ void Paint(Context& ctx, std::string_view text, int count, bool withCharacters, 
 
 }  // namespace
 
-void PaintText(Context& ctx, std::string_view text, int foreground, int background, int row,
+void PaintText(DisplayContext& ctx, std::string_view text, int foreground, int background, int row,
                int column, int mask) {
   Paint(ctx, text, static_cast<int>(text.size()), true, foreground, background, row, column, mask,
         2);
 }
 
-void PaintColourRun(Context& ctx, int count, int foreground, int background, int row, int column,
-                    int mask) {
+void PaintColourRun(DisplayContext& ctx, int count, int foreground, int background, int row,
+                    int column, int mask) {
   Paint(ctx, {}, count, false, foreground, background, row, column, mask, 2);
 }
 
-void PaintTextDown(Context& ctx, std::string_view text, int foreground, int background, int row,
-                   int column, int mask) {
+void PaintTextDown(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                   int row, int column, int mask) {
   Paint(ctx, text, static_cast<int>(text.size()), true, foreground, background, row, column, mask,
         160);
 }
 
-void PaintColourRunDown(Context& ctx, int count, int foreground, int background, int row,
+void PaintColourRunDown(DisplayContext& ctx, int count, int foreground, int background, int row,
                         int column, int mask) {
   Paint(ctx, {}, count, false, foreground, background, row, column, mask, 160);
 }
 
 // PaintText into each well of a well mask: BLUE as given, RED shifted.
-static void PaintTextInWellMask(Context& ctx, int wells, std::string_view text, int foreground,
-                                int background, int row, int column, int mask) {
+static void PaintTextInWellMask(DisplayContext& ctx, int wells, std::string_view text,
+                                int foreground, int background, int row, int column, int mask) {
   if (wells & 1) PaintText(ctx, text, foreground, background, row, column, mask);
   if (wells & 2) PaintText(ctx, text, foreground, background, row, column + WellDistance, mask);
 }
 
-void PaintTextInWells(Context& ctx, std::string_view text, int foreground, int background, int row,
-                      int column, int mask) {
+void PaintTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                      int row, int column, int mask) {
   PaintTextInWellMask(ctx, ctx.PlayerMask, text, foreground, background, row, column, mask);
 }
 
-void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
-                           int row, int column, int mask) {
+void PaintTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
+                           int background, int row, int column, int mask) {
   PaintTextInWellMask(ctx, ctx.CurrentPlayer, text, foreground, background, row, column, mask);
 }
 
-void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background, int row,
-                                int column, int mask) {
+void PaintColourRunInPlayerWell(DisplayContext& ctx, int count, int foreground, int background,
+                                int row, int column, int mask) {
   const int wells = ctx.CurrentPlayer;
   if (wells & 1) PaintColourRun(ctx, count, foreground, background, row, column, mask);
   if (wells & 2)
     PaintColourRun(ctx, count, foreground, background, row, column + WellDistance, mask);
 }
 
-void CopyCells(Context& ctx, int count, int source, int destination) {
+void CopyCells(DisplayContext& ctx, int count, int source, int destination) {
   // Forwards, one byte at a time: an overlapping copy to a higher address
   // repeats the first bytes, which callers may rely on.
   for (int i = 0; i < 2 * count; ++i) Byte(ctx, destination + i) = Byte(ctx, source + i);
 }
 
-void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn, int sourceSelector,
-                  int destinationRow, int destinationColumn, int destinationMask) {
+void CopyCellSpan(DisplayContext& ctx, int count, int sourceRow, int sourceColumn,
+                  int sourceSelector, int destinationRow, int destinationColumn,
+                  int destinationMask) {
   const int sourcePage = (sourceSelector & 1) ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
   const int source = sourcePage * kPageBytes + CellOffset(sourceRow, sourceColumn);
   ForEachPage(ctx, destinationMask, [&](int page) {
@@ -106,7 +108,7 @@ void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn, int 
   });
 }
 
-void ClearPages(Context& ctx, int mask) {
+void ClearPages(DisplayContext& ctx, int mask) {
   ForEachPage(ctx, mask, [&](int page) {
     const int base = page * kPageBytes;
     for (int i = 0; i < 80; ++i) {

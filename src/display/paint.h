@@ -7,32 +7,33 @@
 #include <string_view>
 
 namespace zantil {
-struct Context;
+struct DisplayContext;
 
-void PaintText(Context& ctx, std::string_view text, int foreground, int background, int row,
+void PaintText(DisplayContext& ctx, std::string_view text, int foreground, int background, int row,
                int column, int mask);
-void PaintColourRun(Context& ctx, int count, int foreground, int background, int row, int column,
-                    int mask);
-void PaintTextDown(Context& ctx, std::string_view text, int foreground, int background, int row,
-                   int column, int mask);
-void PaintColourRunDown(Context& ctx, int count, int foreground, int background, int row,
+void PaintColourRun(DisplayContext& ctx, int count, int foreground, int background, int row,
+                    int column, int mask);
+void PaintTextDown(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                   int row, int column, int mask);
+void PaintColourRunDown(DisplayContext& ctx, int count, int foreground, int background, int row,
                         int column, int mask);
 
 // Well wrappers: BLUE-well coordinates; the RED well is 46 columns right.
-void PaintTextInWells(Context& ctx, std::string_view text, int foreground, int background, int row,
-                      int column, int mask);
-void PaintTextInPlayerWell(Context& ctx, std::string_view text, int foreground, int background,
-                           int row, int column, int mask);
-void PaintColourRunInPlayerWell(Context& ctx, int count, int foreground, int background, int row,
-                                int column, int mask);
+void PaintTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                      int row, int column, int mask);
+void PaintTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
+                           int background, int row, int column, int mask);
+void PaintColourRunInPlayerWell(DisplayContext& ctx, int count, int foreground, int background,
+                                int row, int column, int mask);
 
 // Copies 2 * count bytes of text memory, one byte at a time upwards.
-void CopyCells(Context& ctx, int count, int source, int destination);
+void CopyCells(DisplayContext& ctx, int count, int source, int destination);
 // Copies a span of cells from the shown (selector bit 0 set) or drawing page
 // to the same-sized span of each page in the mask.
-void CopyCellSpan(Context& ctx, int count, int sourceRow, int sourceColumn, int sourceSelector,
-                  int destinationRow, int destinationColumn, int destinationMask);
+void CopyCellSpan(DisplayContext& ctx, int count, int sourceRow, int sourceColumn,
+                  int sourceSelector, int destinationRow, int destinationColumn,
+                  int destinationMask);
 // Blanks the 2000 displayed cells of each page in the mask.
-void ClearPages(Context& ctx, int mask);
+void ClearPages(DisplayContext& ctx, int mask);
 
 }  // namespace zantil

@@ -15,6 +15,11 @@ inline constexpr int kBothPages = 3;
 inline constexpr int TitlePage = 2;
 inline constexpr int SparePage = 3;
 
+// Palette register 8 glows on the menu and in SOLO rounds; at rest it holds
+// dark grey.
+inline constexpr int kGlowRegister = 8;
+inline constexpr int kGlowColour = 0x38;
+
 struct PageSet {
   int shown = 0;
   int drawing = 1;

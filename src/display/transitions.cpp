@@ -3,9 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "display/display_context.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -19,7 +19,7 @@ constexpr char kBlock = static_cast<char>(219);
 
 }  // namespace
 
-void BuildDissolveOrder(Context& ctx) {
+void BuildDissolveOrder(DisplayContext& ctx) {
   auto& order = ctx.screen.DissolveOrder;
   for (int i = 0; i < kUnits; ++i) order[i] = (4000 / kUnits) * i;
   // Overlapping windows shuffle within bands that move down the screen.
@@ -31,7 +31,7 @@ void BuildDissolveOrder(Context& ctx) {
   }
 }
 
-void Dissolve(Context& ctx) {
+void Dissolve(DisplayContext& ctx) {
   const auto& order = ctx.screen.DissolveOrder;
   for (int k = 0; k < kUnits; ++k) {
     if (k % kUnitsPerFrame == 0) WaitFrames(ctx, 1);
@@ -41,7 +41,7 @@ void Dissolve(Context& ctx) {
   }
 }
 
-void RevealLogo(Context& ctx) {
+void RevealLogo(DisplayContext& ctx) {
   auto& sweep = ctx.screen.logoSweep;
   sweep.Tick = -60;
   const std::string blanks(4, ' ');
@@ -62,7 +62,7 @@ void RevealLogo(Context& ctx) {
   sweep.ColourStep = 1;
 }
 
-void WipeLogo(Context& ctx) {
+void WipeLogo(DisplayContext& ctx) {
   auto& sweep = ctx.screen.logoSweep;
   sweep.Tick = -1000;
   const std::string cursor(4, kCursor);

@@ -2,11 +2,11 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct DisplayContext;
 
-void BuildDissolveOrder(Context& ctx);
-void Dissolve(Context& ctx);
-void RevealLogo(Context& ctx);
-void WipeLogo(Context& ctx);
+void BuildDissolveOrder(DisplayContext& ctx);
+void Dissolve(DisplayContext& ctx);
+void RevealLogo(DisplayContext& ctx);
+void WipeLogo(DisplayContext& ctx);
 
 }  // namespace zantil

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frontend_context.h"
 #include "platform/record_file.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -36,7 +36,7 @@ std::array<std::array<platform::KeyString, 5>, 3> DefaultKeyBindings() {
   return keys;
 }
 
-void LoadKeyFile(Context& ctx) {
+void LoadKeyFile(FrontendContext& ctx) {
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
   platform::RecordFile file;
   std::string error;
@@ -76,7 +76,7 @@ void LoadKeyFile(Context& ctx) {
   }
 }
 
-void SaveKeyFile(Context& ctx) {
+void SaveKeyFile(FrontendContext& ctx) {
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
   platform::RecordFile file;
   std::string error;

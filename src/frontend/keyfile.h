@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 
 namespace zantil {
-struct Context;
+struct FrontendContext;
 
 inline constexpr int KeyRecordLength = 10;
 
@@ -17,9 +17,9 @@ std::array<std::array<platform::KeyString, 5>, 3> DefaultKeyBindings();
 
 // Fills KeyBindings, SoundOn and PlayerMask from the key file, creating it
 // empty when it is missing; a missing or short file gives the defaults.
-void LoadKeyFile(Context& ctx);
+void LoadKeyFile(FrontendContext& ctx);
 // Writes the three records. A file that cannot be written is reported on
 // standard error; the game goes on.
-void SaveKeyFile(Context& ctx);
+void SaveKeyFile(FrontendContext& ctx);
 
 }  // namespace zantil

@@ -6,8 +6,8 @@
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
-#include "game/wells.h"
-#include "shell/context.h"
+#include "frontend/frontend_context.h"
+#include "play/wells.h"
 
 namespace zantil {
 namespace {
@@ -34,7 +34,7 @@ constexpr Line kQuestion[] = {
 constexpr Line kPressNew[] = {
     {"PLEASE", 10, 12, 11}, {"PRESS THE", 11, 9, 11}, {"NEW KEY", 12, 11, 11}, {"FOR", 13, 15, 11}};
 
-void PaintLines(Context& ctx, const Line* lines, int count) {
+void PaintLines(FrontendContext& ctx, const Line* lines, int count) {
   for (int i = 0; i < count; ++i)
     PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, 0, lines[i].row, lines[i].column,
                              display::kDrawingPage);
@@ -60,14 +60,14 @@ std::string DisplayText(const KeyString& key) {
 }
 
 // Key line k (1..5) of player p's list, which stands in the other well.
-void PaintKeyLine(Context& ctx, int p, const Keys& keys, int k, int colour) {
+void PaintKeyLine(FrontendContext& ctx, int p, const Keys& keys, int k, int colour) {
   const int x = p == 1 ? RedWellLeft + 2 : BlueWellLeft + 2;
   const int row = 3 * k + 3;
   PaintBigText(ctx, kLabels[k - 1], colour, 0, row, x + 5, display::kDrawingPage);
   PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, row, x + 2, display::kDrawingPage);
 }
 
-KeyString NextKey(Context& ctx) {
+KeyString NextKey(FrontendContext& ctx) {
   KeyString key;
   do {
     WaitFrames(ctx, 1);
@@ -77,7 +77,7 @@ KeyString NextKey(Context& ctx) {
 }
 
 // Y or N (Esc counts as N); anything else is refused with the beep.
-bool WantsNewKeys(Context& ctx) {
+bool WantsNewKeys(FrontendContext& ctx) {
   for (;;) {
     const KeyString key = NextKey(ctx);
     if (key == "Y" || key == "y") return true;
@@ -89,7 +89,7 @@ bool WantsNewKeys(Context& ctx) {
   }
 }
 
-void DialogFor(Context& ctx, int p) {
+void DialogFor(FrontendContext& ctx, int p) {
   ClearWells(ctx, 3);
   WaitFrames(ctx, 15);
   Keys keys = ctx.KeyBindings[p];
@@ -136,7 +136,7 @@ void DialogFor(Context& ctx, int p) {
 
 }  // namespace
 
-void KeysDialog(Context& ctx) {
+void KeysDialog(FrontendContext& ctx) {
   const int savedPlayer = ctx.CurrentPlayer;
   for (int p = 1; p <= 2; ++p) {
     ctx.CurrentPlayer = p;

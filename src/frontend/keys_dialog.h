@@ -2,8 +2,8 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct FrontendContext;
 
-void KeysDialog(Context& ctx);
+void KeysDialog(FrontendContext& ctx);
 
 }  // namespace zantil

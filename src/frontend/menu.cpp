@@ -4,9 +4,9 @@
 
 #include "display/big_text.h"
 #include "display/frame_clock.h"
+#include "frontend/frontend_context.h"
 #include "frontend/keys_dialog.h"
-#include "game/wells.h"
-#include "shell/context.h"
+#include "play/wells.h"
 
 namespace zantil {
 namespace {
@@ -49,7 +49,7 @@ int KeyRow(const Layout& layout, int side, int k) {
 }
 
 // The right column's item k with the current settings.
-Item RightItem(const Context& ctx, int k) {
+Item RightItem(const FrontendContext& ctx, int k) {
   switch (k) {
     case 1:
       return {"D", "DEMO", 13, nullptr, 0};
@@ -64,7 +64,7 @@ Item RightItem(const Context& ctx, int k) {
   }
 }
 
-void ShowItem(Context& ctx, const Layout& layout, int side, int k, const Item& item) {
+void ShowItem(FrontendContext& ctx, const Layout& layout, int side, int k, const Item& item) {
   const int row = KeyRow(layout, side, k);
   const int column = layout.column[side];
   WaitFrames(ctx, 3);
@@ -76,7 +76,7 @@ void ShowItem(Context& ctx, const Layout& layout, int side, int k, const Item& i
   FlipAndSyncRows(ctx, side, layout.rowOffset[side] + 3 * k, 3);
 }
 
-void DrawMenu(Context& ctx, const Layout& layout, bool continueOffered) {
+void DrawMenu(FrontendContext& ctx, const Layout& layout, bool continueOffered) {
   ClearWells(ctx, 3);
   for (int k = 1; k <= 5; ++k) {
     if (k == 5 && !continueOffered) continue;
@@ -85,7 +85,7 @@ void DrawMenu(Context& ctx, const Layout& layout, bool continueOffered) {
   for (int k = 1; k <= 5; ++k) ShowItem(ctx, layout, kRight, k, RightItem(ctx, k));
 }
 
-void ShowDemoPrompt(Context& ctx) {
+void ShowDemoPrompt(FrontendContext& ctx) {
   ClearWells(ctx, 2);
   WaitFrames(ctx, 3);
   PaintBigText(ctx, "PLEASE", 13, 0, 10, 58, display::kDrawingPage);
@@ -96,7 +96,7 @@ void ShowDemoPrompt(Context& ctx) {
 }
 
 // The chosen item's box blinks grey and white and ends white.
-void BlinkKey(Context& ctx, const Layout& layout, int side, int k) {
+void BlinkKey(FrontendContext& ctx, const Layout& layout, int side, int k) {
   const char* key = side == kLeft ? kLeftItems[k].key : kRightKeys[k];
   PaintBoxedBigText(ctx, key, 7, KeyRow(layout, side, k), layout.column[side] + 2,
                     display::kDrawingPage);
@@ -107,7 +107,7 @@ void BlinkKey(Context& ctx, const Layout& layout, int side, int k) {
   WaitFrames(ctx, 20);
 }
 
-platform::KeyString NextKey(Context& ctx) {
+platform::KeyString NextKey(FrontendContext& ctx) {
   platform::KeyString key;
   do {
     WaitFrames(ctx, 1);
@@ -120,7 +120,7 @@ bool Is(const platform::KeyString& key, char upper) {
   return key.size() == 1 && (key[0] == upper || key[0] == upper - 'A' + 'a');
 }
 
-void RefusalBeep(Context& ctx) {
+void RefusalBeep(FrontendContext& ctx) {
   if (!ctx.SoundOn) return;
   ctx.platform.Tone(1666, 1);
   ctx.platform.Tone(1333, 1);
@@ -128,9 +128,9 @@ void RefusalBeep(Context& ctx) {
 
 }  // namespace
 
-void MainMenu(Context& ctx, int& menuResult) {
+void MainMenu(FrontendContext& ctx, int& menuResult) {
   ctx.RoundNumber = 1;
-  const bool lastWasDemo = ctx.mainLoop.LastWasDemo;
+  const bool lastWasDemo = ctx.LastWasDemo;
   const bool continueOffered = ctx.ReachedRound > 1 && !lastWasDemo;
   const Layout layout = MenuLayout(continueOffered);
 

@@ -2,9 +2,9 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct FrontendContext;
 
 // menuResult in/out: -2 on entry means the menu is on screen already.
-void MainMenu(Context& ctx, int& menuResult);
+void MainMenu(FrontendContext& ctx, int& menuResult);
 
 }  // namespace zantil

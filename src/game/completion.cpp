@@ -5,9 +5,9 @@
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
+#include "game/game_context.h"
 #include "game/panels.h"
-#include "game/wells.h"
-#include "shell/context.h"
+#include "play/wells.h"
 
 namespace zantil {
 namespace {
@@ -17,8 +17,6 @@ constexpr int kDrawing = display::kDrawingPage;
 constexpr int kFromDrawing = 0;
 constexpr int kInterior = 2 * WellWidth;
 constexpr int kInteriorLeft[3] = {0, BlueWellLeft + 2, RedWellLeft + 2};
-constexpr int kGlowRegister = 8;
-constexpr int kGlowColour = 56;
 
 int ScreenRow(int wellRow) { return wellRow + WellTop - 1; }
 
@@ -30,11 +28,11 @@ std::string Bar() {
   return bar;
 }
 
-void PlayNote(Context& ctx, int note) { ctx.platform.PlayMusic("N" + std::to_string(note)); }
+void PlayNote(GameContext& ctx, int note) { ctx.platform.PlayMusic("N" + std::to_string(note)); }
 
 // Empty rows above the stack: the first row holding a block, less one; the
 // whole height when the well is empty.
-int EmptyRowsOnTop(const Context& ctx) {
+int EmptyRowsOnTop(const GameContext& ctx) {
   for (int r = 1; r <= WellHeight; ++r)
     for (int c = 1; c <= WellWidth; ++c)
       if (ctx.well.WellPiece[r][c] >= 0) return r - 1;
@@ -43,7 +41,7 @@ int EmptyRowsOnTop(const Context& ctx) {
 
 }  // namespace
 
-void RoundCompletion(Context& ctx) {
+void RoundCompletion(GameContext& ctx) {
   const int p = ctx.CurrentPlayer;
   auto& bonus = ctx.completion.RoundBonus;
 
@@ -60,7 +58,7 @@ void RoundCompletion(Context& ctx) {
   if (e == 0) return;
 
   ctx.screen.GlowCycling = true;
-  SetPalette(ctx, kGlowRegister, kGlowColour);
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
   PaintBigTextInWells(ctx, "BONUS FOR", 15, 0, 1, 9, kDrawing);
   PaintBigTextInWells(ctx, "LOW PUZZLE", 15, 0, 2, 8, kDrawing);
   FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
@@ -125,7 +123,7 @@ void RoundCompletion(Context& ctx) {
   FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
 
   ctx.screen.GlowCycling = ctx.PlayerCount == 1;
-  SetPalette(ctx, kGlowRegister, kGlowColour);
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
 }
 
 }  // namespace zantil

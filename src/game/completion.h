@@ -4,7 +4,7 @@
 #include <array>
 
 namespace zantil {
-struct Context;
+struct GameContext;
 
 namespace game {
 struct CompletionState {
@@ -12,6 +12,6 @@ struct CompletionState {
 };
 }  // namespace game
 
-void RoundCompletion(Context& ctx);
+void RoundCompletion(GameContext& ctx);
 
 }  // namespace zantil

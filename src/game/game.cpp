@@ -5,11 +5,11 @@
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
+#include "game/game_context.h"
 #include "game/panels.h"
 #include "game/rounds.h"
-#include "game/wells.h"
 #include "play/demo.h"
-#include "shell/context.h"
+#include "play/wells.h"
 
 namespace zantil {
 namespace {
@@ -23,7 +23,7 @@ std::string Glyphs(std::initializer_list<int> codes) {
 }
 
 // "GAME" / "OVER" in a red box in the middle of each well, drawing page.
-void PaintGameOverBox(Context& ctx) {
+void PaintGameOverBox(GameContext& ctx) {
   std::string edge;
   for (int k = 0; k < 5; ++k) edge += Glyphs({0xEC, 0xED});
   const std::string side = Glyphs({0xEA, 0xEB}) + std::string(10, ' ') + Glyphs({0xEA, 0xEB});
@@ -39,7 +39,7 @@ void PaintGameOverBox(Context& ctx) {
 
 }  // namespace
 
-void PlayGame(Context& ctx) {
+void PlayGame(GameContext& ctx) {
   ClearWells(ctx, ctx.PlayerMask);
   FillColumnLimits(ctx);
 

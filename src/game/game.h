@@ -2,8 +2,8 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct GameContext;
 
-void PlayGame(Context& ctx);
+void PlayGame(GameContext& ctx);
 
 }  // namespace zantil

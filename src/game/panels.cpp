@@ -3,11 +3,10 @@
 #include <string>
 #include <utility>
 
-#include "display/animations.h"
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
-#include "shell/context.h"
+#include "game/game_context.h"
 
 namespace zantil {
 namespace {
@@ -18,18 +17,174 @@ constexpr int kLabel = 15;
 constexpr int kFigure = 11;
 constexpr int kBlue = 9;
 constexpr int kRed = 12;
+constexpr char kBlock = static_cast<char>(219);
 
 // " n " in big digits; a number of two digits starts one column further left.
-void PaintPanelNumber(Context& ctx, int value, int row) {
+void PaintPanelNumber(GameContext& ctx, int value, int row) {
   const int column = value >= 10 ? 37 : 38;
   std::string text(1, ' ');
   text.append(NumberText(static_cast<float>(value))).append(1, ' ');
   PaintBigText(ctx, text, kFigure, kGrey, row, column, kBoth);
 }
 
+// Colour of a popup at countdown c, or -1 where the figure keeps its colour.
+int PopupColour(const GameContext& ctx, const game::ScorePopup& popup) {
+  const int c = popup.Countdown;
+  if (popup.Style < 0) {
+    switch (c) {
+      case 60:
+        return 12;
+      case 58:
+        return 6;
+      case 56:
+        return 14;
+      case 54:
+        return 15;
+      case 6:
+        return 14;
+      case 4:
+        return 6;
+      case 2:
+        return 12;
+      case 0:
+        return 7;
+      default:
+        return -1;
+    }
+  }
+  const auto& piece = ctx.catalogue.PieceCatalogue[popup.Style % play::PieceCount];
+  int colour = -1;
+  switch (c) {
+    case 60:
+    case 4:
+      colour = piece.foreground;
+      break;
+    case 56:
+    case 8:
+      colour = piece.background;
+      break;
+    case 52:
+      colour = 0;
+      break;
+    case 0:
+      return 7;
+    default:
+      return -1;
+  }
+  // Light colours would not stand out on the grey.
+  if (colour == 10) return 2;
+  if (colour == 11) return 3;
+  if (colour == 14) return 6;
+  return colour;
+}
+
+// Paints the first `glyphs` glyphs of both badge rows at column k and
+// `blocks` grey blocks right after them.
+void PaintBadge(GameContext& ctx, const game::LinesLeftIndicator& badge, int k, int glyphs,
+                int blocks) {
+  const std::string fill(static_cast<std::size_t>(blocks), kBlock);
+  const std::string* rows[2] = {&badge.TopGlyphs, &badge.BottomGlyphs};
+  for (int r = 0; r < 2; ++r) {
+    PaintText(ctx, rows[r]->substr(0, static_cast<std::size_t>(glyphs)), 15, 0, badge.Row + r, k,
+              3);
+    PaintText(ctx, fill, 15, 7, badge.Row + r, k + glyphs, 3);
+  }
+}
+
+int PulseColour(int cycle) {
+  switch (cycle) {
+    case 0:
+      return 0;
+    case 1:
+    case 19:
+      return 4;
+    case 2:
+    case 18:
+      return 12;
+    case 3:
+    case 17:
+      return 6;
+    case 4:
+    case 16:
+      return 14;
+    default:
+      return 15;
+  }
+}
+
 }  // namespace
 
-void ShowScorePanel(Context& ctx, int mask) {
+void StepScorePopup(GameContext& ctx, int player) {
+  const auto& popup = ctx.panels.popups[player];
+  const int colour = PopupColour(ctx, popup);
+  if (colour < 0) return;
+  const int saved = ctx.CurrentPlayer;
+  ctx.CurrentPlayer = player;
+  // Background 7 throughout: the last step, 7 on 7, makes the figure vanish.
+  PaintColourRunInPlayerWell(ctx, popup.Length, colour, 7, popup.Row, popup.Column, 3);
+  ctx.CurrentPlayer = saved;
+}
+
+void StepLinesLeftIndicator(GameContext& ctx) {
+  if (ctx.LinesLeft < 1 || ctx.LinesLeft > 5) return;
+  auto& badge = ctx.panels.indicator;
+  if (badge.FrameCount == 0) {
+    // One step of the phase, painted in every well in play.
+    std::array<int, 2> columns{};
+    int wells = 0;
+    if (ctx.PlayerMask & 1) columns[wells++] = badge.BlueColumn;
+    if (ctx.PlayerMask & 2) columns[wells++] = badge.RedColumn;
+    switch (badge.Phase) {
+      case 0: {
+        badge.Cycle = (badge.Cycle + 1) % 20;
+        const int n = badge.Cycle - 4;
+        if (n >= 1 && n <= 3) {
+          for (int w = 0; w < wells; ++w) PaintBadge(ctx, badge, columns[w], n, 3 - n);
+        } else {
+          badge.Phase = 1;
+          badge.Divider = 2 * ctx.LinesLeft - 1;
+        }
+        break;
+      }
+      case 1: {
+        badge.Cycle = (badge.Cycle + 1) % 20;
+        const int colour = PulseColour(badge.Cycle);
+        for (int w = 0; w < wells; ++w) {
+          PaintColourRun(ctx, 3, colour, 0, badge.Row, columns[w], 3);
+          PaintColourRun(ctx, 3, colour, 0, badge.Row + 1, columns[w], 3);
+        }
+        break;
+      }
+      case 2: {
+        badge.Cycle = (badge.Cycle + 1) % 20;
+        const int n = 8 - badge.Cycle;
+        if (n >= 1 && n <= 3) {
+          for (int w = 0; w < wells; ++w) PaintBadge(ctx, badge, columns[w], n - 1, 4 - n);
+        } else {
+          badge.Phase = 3;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  badge.FrameCount += 1;
+  if (badge.FrameCount > badge.Divider) badge.FrameCount = 0;
+}
+
+void StepPanels(GameContext& ctx) {
+  for (int p = 1; p <= ctx.PlayerCount; ++p) {
+    auto& popup = ctx.panels.popups[p];
+    if (popup.Countdown >= 0) {
+      StepScorePopup(ctx, p);
+      popup.Countdown -= 1;
+    }
+  }
+  StepLinesLeftIndicator(ctx);
+}
+
+void ShowScorePanel(GameContext& ctx, int mask) {
   if ((mask & 1) && ctx.RoundNumber == ctx.StartRound && ctx.Score[1] == 0 && ctx.Score[2] == 0) {
     PaintBigText(ctx, "SCORE", kLabel, kGrey, 22, 41, kBoth);
     const std::string blanks(13, ' ');
@@ -44,7 +199,7 @@ void ShowScorePanel(Context& ctx, int mask) {
   }
 }
 
-void ShowLinesPanel(Context& ctx, int mask) {
+void ShowLinesPanel(GameContext& ctx, int mask) {
   if (ctx.LinesCleared[1] == 0 && ctx.LinesCleared[2] == 0) {
     PaintBigText(ctx, "LINES", kLabel, kGrey, 22, 30, kBoth);
     PaintBigText(ctx, "     ", kLabel, kGrey, 23, 30, kBoth);
@@ -57,12 +212,12 @@ void ShowLinesPanel(Context& ctx, int mask) {
   }
 }
 
-void ShowRoundPanel(Context& ctx) {
+void ShowRoundPanel(GameContext& ctx) {
   if (ctx.RoundNumber == ctx.StartRound) PaintBigText(ctx, "ROUND", kLabel, kGrey, 15, 36, kBoth);
   PaintPanelNumber(ctx, ctx.RoundNumber, 16);
 }
 
-void ShowLinesLeftPanel(Context& ctx) {
+void ShowLinesLeftPanel(GameContext& ctx) {
   const int shown = ctx.LinesLeft < 0 ? 0 : ctx.LinesLeft;
   if (ctx.RoundNumber == ctx.StartRound && ctx.LinesLeft == ctx.LinesGoal) {
     PaintBigText(ctx, "LINES", kLabel, kGrey, 19, 32, kBoth);
@@ -100,7 +255,7 @@ void ShowLinesLeftPanel(Context& ctx) {
   panels.IndicatorValue = ctx.LinesLeft;
 }
 
-void RetireIndicator(Context& ctx) {
+void RetireIndicator(GameContext& ctx) {
   game::PanelState& panels = ctx.panels;
   game::LinesLeftIndicator& badge = panels.indicator;
   if (panels.IndicatorValue < 1 || panels.IndicatorValue > 5) return;
@@ -122,7 +277,7 @@ void RetireIndicator(Context& ctx) {
   std::swap(ctx.LinesLeft, panels.IndicatorValue);
 }
 
-void AwardPoints(Context& ctx, std::int32_t points, int row, int rightColumn, int style) {
+void AwardPoints(GameContext& ctx, std::int32_t points, int row, int rightColumn, int style) {
   const int p = ctx.CurrentPlayer;
   game::ScorePopup& popup = ctx.panels.popups[p];
   if (popup.Countdown >= 0 && ctx.Score[p] != 0) {

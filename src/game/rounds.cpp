@@ -7,18 +7,16 @@
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "game/completion.h"
+#include "game/game_context.h"
 #include "game/panels.h"
-#include "game/wells.h"
 #include "play/drawing.h"
 #include "play/falling.h"
-#include "shell/context.h"
+#include "play/wells.h"
 
 namespace zantil {
 namespace {
 
 constexpr int kDrawing = display::kDrawingPage;
-constexpr int kGlowRegister = 8;
-constexpr int kGlowColour = 56;
 constexpr int kFillerLink = 1;  // a block joined to no neighbour
 
 struct Line {
@@ -34,19 +32,19 @@ struct Intro {
   bool general = false;  // the goal figure goes with "LINES"
 };
 
-void DiscardKeys(Context& ctx) {
+void DiscardKeys(GameContext& ctx) {
   while (!ctx.platform.PollKey().empty()) {
   }
 }
 
-int Goal(const Context& ctx) {
+int Goal(const GameContext& ctx) {
   const auto& goals = ctx.catalogue.GoalTable;
   if (ctx.RoundNumber <= 11) return goals[ctx.RoundNumber];
   if (ctx.DemoMode) return 3 * ctx.RoundNumber + goals[12] - 36;
   return goals[12];
 }
 
-void SetLandingPoints(Context& ctx) {
+void SetLandingPoints(GameContext& ctx) {
   switch (ctx.RoundNumber) {
     case 1:
       ctx.LandingPointsPerRow = 1;
@@ -66,14 +64,14 @@ void SetLandingPoints(Context& ctx) {
   }
 }
 
-void PlaceBlock(Context& ctx, int row, int column, int filler) {
+void PlaceBlock(GameContext& ctx, int row, int column, int filler) {
   ctx.well.WellPiece[row][column] = ctx.catalogue.FillerPieces[filler];
   ctx.well.WellLink[row][column] = kFillerLink;
 }
 
 // Writes the round's pre-placed blocks into the emptied Well; returns how
 // many bottom rows they reach.
-int PlaceBlocks(Context& ctx) {
+int PlaceBlocks(GameContext& ctx) {
   switch (ctx.RoundNumber) {
     case 4:
     case 13:
@@ -104,7 +102,7 @@ int PlaceBlocks(Context& ctx) {
   }
 }
 
-Intro IntroFor(const Context& ctx, int goal) {
+Intro IntroFor(const GameContext& ctx, int goal) {
   if (ctx.RoundNumber != ctx.StartRound) {
     switch (ctx.RoundNumber) {
       case 4:
@@ -131,7 +129,7 @@ Intro IntroFor(const Context& ctx, int goal) {
           true};
 }
 
-void PaintIntro(Context& ctx, const Intro& intro, int goal) {
+void PaintIntro(GameContext& ctx, const Intro& intro, int goal) {
   for (const Line& line : intro.lines)
     PaintBigTextInWells(ctx, line.text, 15, 0, line.row, line.column, kDrawing);
   if (intro.general)
@@ -140,7 +138,7 @@ void PaintIntro(Context& ctx, const Intro& intro, int goal) {
 }
 
 // Up to 120 frames; a key ends it, though not before the 10th frame.
-std::string IntroWait(Context& ctx) {
+std::string IntroWait(GameContext& ctx) {
   std::string key;
   for (int count = 0; count < 120 && (key.empty() || count < 10); ++count) {
     if (key.empty()) key = ctx.platform.PollKey();
@@ -151,9 +149,9 @@ std::string IntroWait(Context& ctx) {
 
 }  // namespace
 
-void PlayRound(Context& ctx) {
+void PlayRound(GameContext& ctx) {
   ctx.screen.GlowCycling = ctx.PlayerCount == 1;
-  SetPalette(ctx, kGlowRegister, kGlowColour);
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
   ClearWells(ctx, ctx.PlayerMask);
 
   const int goal = Goal(ctx);

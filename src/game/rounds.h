@@ -4,7 +4,7 @@
 #include <string>
 
 namespace zantil {
-struct Context;
+struct GameContext;
 
 namespace game {
 struct RoundState {
@@ -14,6 +14,6 @@ struct RoundState {
 };
 }  // namespace game
 
-void PlayRound(Context& ctx);
+void PlayRound(GameContext& ctx);
 
 }  // namespace zantil

@@ -7,6 +7,7 @@
 #include <iostream>
 #include <iterator>
 
+#include "platform/data_folder.h"
 #include "platform/png_writer.h"
 
 namespace zantil::platform {
@@ -170,20 +171,29 @@ void Platform::Randomize(double seed) {
 }
 
 std::filesystem::path Platform::DataPath(std::string_view name) const {
+  if (config_.makeDataDir && !dataDirChecked_) {
+    dataDirChecked_ = true;
+    // When this fails the file operations report what they cannot do.
+    std::string error;
+    if (!MakeDataFolder(config_.dataDir, &error)) std::cerr << "zantil: " << error << "\n";
+  }
   return config_.dataDir / std::filesystem::path(std::string(name));
 }
 
-std::optional<std::filesystem::path> Platform::FindAsset(std::string_view name) const {
+std::vector<std::filesystem::path> Platform::AssetFolders() const {
   std::vector<std::filesystem::path> folders;
   if (config_.assetsDir) folders.push_back(*config_.assetsDir);
   folders.emplace_back(".");
   if (!config_.exeDir.empty()) {
     folders.push_back(config_.exeDir);
     // An installed tree keeps its data beside bin/, wherever it was put.
-    folders.push_back(config_.exeDir.parent_path() / "share" / "zantil");
+    folders.push_back((config_.exeDir.parent_path() / "share" / "zantil").lexically_normal());
   }
-  folders.emplace_back(ZANTIL_DATA_DIR);
-  for (const auto& folder : folders) {
+  return folders;
+}
+
+std::optional<std::filesystem::path> Platform::FindAsset(std::string_view name) const {
+  for (const auto& folder : AssetFolders()) {
     std::error_code ec;
     auto candidate = folder / std::filesystem::path(std::string(name));
     if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
@@ -193,7 +203,14 @@ std::optional<std::filesystem::path> Platform::FindAsset(std::string_view name) 
 
 std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
   const auto path = FindAsset(name);
-  if (!path) throw PlatformError{"File not found: " + std::string(name)};
+  if (!path) {
+    std::string folders;
+    for (const auto& folder : AssetFolders()) {
+      if (!folders.empty()) folders += ", ";
+      folders += folder.string();
+    }
+    throw PlatformError{"File not found: " + std::string(name) + " (looked in " + folders + ")"};
+  }
   std::ifstream in(*path, std::ios::binary);
   if (!in) throw PlatformError{"File not found: " + std::string(name)};
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),

@@ -37,6 +37,11 @@ struct PlatformError {
   std::string message;
 };
 
+// The key a player has bound to an action, as the game holds it now (player
+// 1 BLUE, 2 RED; action 0..4 LEFT, RIGHT, DROP, SUSPEND, ROTATE). A gamepad's
+// presses enter the keyboard queue as these keys.
+using BoundKeys = std::function<KeyString(int player, int action)>;
+
 // The host side of a run.
 class Display {
  public:
@@ -58,6 +63,8 @@ class Display {
   // (the window puts it in its title): a pause, a file that could not be
   // saved. Empty clears it.
   virtual void SetStatus(std::string_view /*status*/) {}
+  // Where the host's gamepads look up the keys they stand for.
+  virtual void SetBoundKeys(BoundKeys /*keys*/) {}
 };
 
 // Everything that makes a run reproducible or scripted.
@@ -65,7 +72,8 @@ struct RunConfig {
   double hz = 70.086;                               // frames per second
   std::optional<std::uint64_t> seed;                // --seed
   std::optional<std::string> date;                  // --date, MM-DD-YYYY
-  std::filesystem::path dataDir = ".";              // --dir: ZANTIL.KEY and ZANTIL.SCO
+  std::filesystem::path dataDir = ".";              // ZANTIL.KEY and ZANTIL.SCO
+  bool makeDataDir = false;                         // made on first use when missing
   std::optional<std::filesystem::path> assetsDir;   // --assets
   std::filesystem::path exeDir;                     // folder of the executable
   KeyScript script;                                 // --keys
@@ -127,20 +135,26 @@ class Platform {
 
   // ---- command line and files -----------------------------------------
   const std::string& CommandLine() const { return config_.commandLine; }
-  // Where a data file (key file, score file) lives.
+  // Where a data file (key file, score file) lives. The data folder is made
+  // here, on first use, when the run asks for that.
   std::filesystem::path DataPath(std::string_view name) const;
-  // Looks for an asset in --assets, the current folder, the executable's
-  // folder and the installed data folder, in this order.
+  // The folders an asset is looked for in, in order: --assets, the current
+  // folder, the executable's folder and the data folder of an installed tree
+  // (share/zantil beside the executable's bin/).
+  std::vector<std::filesystem::path> AssetFolders() const;
   std::optional<std::filesystem::path> FindAsset(std::string_view name) const;
   // Reads a memory-image file (a 7-byte header: 0xFD, then 16-bit little-
   // endian segment, offset and byte count; then the bytes) found by
-  // FindAsset. Throws PlatformError "File not found: NAME" when it is
-  // missing, or a message naming the file when it is damaged.
+  // FindAsset. Throws PlatformError "File not found: NAME" and the folders
+  // searched when it is missing, or a message naming the file when it is
+  // damaged.
   std::vector<std::uint8_t> LoadImage(std::string_view name) const;
 
   // A line shown beside the game by the host (the window's title); empty
   // clears it.
   void SetStatus(std::string_view status) { display_->SetStatus(status); }
+  // Where gamepads look up the keys they stand for.
+  void SetBoundKeys(BoundKeys keys) { display_->SetBoundKeys(std::move(keys)); }
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.
@@ -172,6 +186,7 @@ class Platform {
   std::size_t scriptPos_ = 0;
   std::uint64_t lastKeyFrame_ = 0;
   std::unique_ptr<class KeyRecorder> recorder_;
+  mutable bool dataDirChecked_ = false;
 };
 
 }  // namespace zantil::platform

@@ -9,4 +9,12 @@ struct WindowOptions {
   bool squarePixels = false;  // --aspect=square; the default shows 4:3
 };
 
+// The largest whole scale up to `wanted` at which a picture of width x height
+// pixels fits into a desktop area of areaWidth x areaHeight; at least 1.
+constexpr int FittingScale(int wanted, int width, int height, int areaWidth, int areaHeight) {
+  int scale = wanted;
+  while (scale > 1 && (width * scale > areaWidth || height * scale > areaHeight)) --scale;
+  return scale < 1 ? 1 : scale;
+}
+
 }  // namespace zantil::platform

@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-#include "shell/context.h"
+#include "play/play_context.h"
 
 namespace zantil {
 namespace {
@@ -143,7 +143,7 @@ void LoadCatalogue(play::Catalogue& catalogue) {
   catalogue.FillerPieces = kFillerPieces;
 }
 
-void ReadPlayTables(Context& ctx) { ReadPlayTables(ctx.catalogue); }
-void LoadCatalogue(Context& ctx) { LoadCatalogue(ctx.catalogue); }
+void ReadPlayTables(PlayContext& ctx) { ReadPlayTables(ctx.catalogue); }
+void LoadCatalogue(PlayContext& ctx) { LoadCatalogue(ctx.catalogue); }
 
 }  // namespace zantil

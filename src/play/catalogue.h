@@ -4,13 +4,13 @@
 #include "play/catalogue_types.h"
 
 namespace zantil {
-struct Context;
+struct PlayContext;
 
 // Reads ClosedSides, LinkFromSides, GoalTable and FallDelay.
-void ReadPlayTables(Context& ctx);
+void ReadPlayTables(PlayContext& ctx);
 // Builds all 29 piece definitions with halos and extents, then LinkGlyphs
 // and FillerPieces.
-void LoadCatalogue(Context& ctx);
+void LoadCatalogue(PlayContext& ctx);
 
 // The same, on a catalogue alone.
 void ReadPlayTables(play::Catalogue& catalogue);

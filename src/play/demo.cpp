@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "play/play_context.h"
 #include "play/well.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -17,13 +17,13 @@ constexpr int kSlideReach = 3;
 
 // The floor row counts as occupied; anything further down (only reached by a
 // placement that does not fit) is taken as solid too.
-bool Occupied(const Context& ctx, int row, int column) {
+bool Occupied(const PlayContext& ctx, int row, int column) {
   return row > WellHeight + 1 || ctx.well.WellPiece[row][column] >= 0;
 }
 
 // The row at which the frame comes to rest when dropped straight down from
 // above the Well at this column.
-int RestingRow(const Context& ctx, const play::PieceDef& def, int frame, int column) {
+int RestingRow(const PlayContext& ctx, const play::PieceDef& def, int frame, int column) {
   int rest = WellHeight + 1;
   for (int j = def.leftColumn[frame]; j <= def.rightColumn[frame]; ++j) {
     const int bottom = def.columnBottom[frame][j];
@@ -36,7 +36,7 @@ int RestingRow(const Context& ctx, const play::PieceDef& def, int frame, int col
 // Tries sliding the frame sideways at its resting row, one column at a time
 // in the direction step, while each column fits and beats the score by more
 // than the one point per column the slide costs.
-void TrySlides(Context& ctx, int piece, int frame, int row, int column, int step, int& score,
+void TrySlides(PlayContext& ctx, int piece, int frame, int row, int column, int step, int& score,
                int& slide) {
   const int limit = step < 0 ? -kSlideReach : WellWidth + kSlideReach;
   for (int s = column + step; step < 0 ? s >= limit : s <= limit; s += step) {
@@ -50,7 +50,7 @@ void TrySlides(Context& ctx, int piece, int frame, int row, int column, int step
 
 // Removes the rows MarkFullRows flagged, from the top down: the rows above
 // each move down one and row 1 becomes empty. The flags end up cleared.
-void RemoveMarkedRows(Context& ctx) {
+void RemoveMarkedRows(PlayContext& ctx) {
   play::WellGrid& cells = ctx.well.WellPiece;
   for (int r = 1; r <= WellHeight; ++r) {
     if (cells[r][0] == 0) continue;
@@ -65,7 +65,7 @@ void RemoveMarkedRows(Context& ctx) {
 // Puts the piece down for real, clears what it completes and returns the
 // best straight-drop score the next piece reaches there; the Well and its
 // measurements are put back exactly as they were.
-int LookAhead(Context& ctx, int piece, int frame, int row, int column, int next,
+int LookAhead(PlayContext& ctx, int piece, int frame, int row, int column, int next,
               int presentColumn) {
   play::WellState& well = ctx.well;
   well.WellSave = well.WellPiece;
@@ -82,7 +82,7 @@ int LookAhead(Context& ctx, int piece, int frame, int row, int column, int next,
 
 }  // namespace
 
-void MeasureWell(Context& ctx) {
+void MeasureWell(PlayContext& ctx) {
   play::WellState& well = ctx.well;
   for (int c = 1; c <= WellWidth; ++c) {
     int top = 0;
@@ -96,7 +96,7 @@ void MeasureWell(Context& ctx) {
   }
 }
 
-void FillColumnLimits(Context& ctx) {
+void FillColumnLimits(PlayContext& ctx) {
   for (int p = 0; p < play::PieceCount; ++p) {
     const play::PieceDef& def = ctx.catalogue.PieceCatalogue[p];
     for (int f = 0; f < 4; ++f) {
@@ -106,7 +106,7 @@ void FillColumnLimits(Context& ctx) {
   }
 }
 
-int RatePlacement(Context& ctx, int piece, int frame, int row, int column) {
+int RatePlacement(PlayContext& ctx, int piece, int frame, int row, int column) {
   const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
   const auto& grid = def.grid[frame];
   int rating = 0;
@@ -142,7 +142,7 @@ int RatePlacement(Context& ctx, int piece, int frame, int row, int column) {
   return rating;
 }
 
-play::Placement PlanPlacement(Context& ctx, int piece, int next, int column) {
+play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column) {
   MeasureWell(ctx);
   play::Placement best{0, column, column, kNoScore};
   const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];

@@ -2,7 +2,7 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct PlayContext;
 
 namespace play {
 struct DemoState {
@@ -20,14 +20,14 @@ struct Placement {
 // next is a catalogue index or -1; column is the piece's present column.
 // Reads ctx.demo.deadline, set by the caller; leaves the Well as it found it
 // and ColumnTop and RowFill measured from it.
-play::Placement PlanPlacement(Context& ctx, int piece, int next, int column);
+play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column);
 // Contacts, covered holes and completed rows of a placement, weighted by
 // depth; reads ColumnTop/RowFill as MeasureWell left them.
-int RatePlacement(Context& ctx, int piece, int frame, int row, int column);
+int RatePlacement(PlayContext& ctx, int piece, int frame, int row, int column);
 // ColumnTop and RowFill from the Well's present cells.
-void MeasureWell(Context& ctx);
+void MeasureWell(PlayContext& ctx);
 // LeftmostColumn and RightmostColumn of every piece and frame: the extreme
 // frame columns at which the frame lies inside the Well's walls.
-void FillColumnLimits(Context& ctx);
+void FillColumnLimits(PlayContext& ctx);
 
 }  // namespace zantil

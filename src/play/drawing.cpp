@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "display/frame_clock.h"
-#include "shell/context.h"
+#include "play/play_context.h"
 
 namespace zantil {
 namespace {
@@ -13,12 +13,12 @@ constexpr int kEraseGlyph = 219;
 constexpr int kOtherColour = 8;     // dark grey on black
 constexpr int kPreviewErase = 127;  // white on light grey
 
-int PageNumber(const Context& ctx, int pageBit) {
+int PageNumber(const PlayContext& ctx, int pageBit) {
   return pageBit == 1 ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
 }
 
 // Writes both character cells of Well cell (row, column) of a well.
-void PutWellCell(Context& ctx, int page, int well, int row, int column, int left, int right,
+void PutWellCell(PlayContext& ctx, int page, int well, int row, int column, int left, int right,
                  int colour) {
   const int screenRow = WellTop + row - 1;
   const int screenColumn = kWellLeft[well] + 2 * column;
@@ -30,15 +30,24 @@ void PutWellCell(Context& ctx, int page, int well, int row, int column, int left
   cell[3] = static_cast<std::uint8_t>(colour);
 }
 
-int PieceColour(const Context& ctx, int piece) {
+int PieceColour(const PlayContext& ctx, int piece) {
   const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
   return def.foreground + 16 * def.background;
+}
+
+// Draws Well cell (row, column) as the Well holds it, into one well of a page.
+void PutFromWell(PlayContext& ctx, int page, int well, int row, int column) {
+  const int piece = ctx.well.WellPiece[row][column];
+  const int colour = piece >= 0 ? PieceColour(ctx, piece) : 0;
+  const std::string& glyphs = ctx.catalogue.LinkGlyphs[ctx.well.WellLink[row][column]];
+  PutWellCell(ctx, page, well, row, column, static_cast<unsigned char>(glyphs[0]),
+              static_cast<unsigned char>(glyphs[1]), colour);
 }
 
 // Calls visit(i, j, link) for every filled cell of a placement that lies at
 // Well row -1 or below.
 template <typename Visit>
-void ForEachPieceCell(const Context& ctx, int piece, int frame, int row, Visit visit) {
+void ForEachPieceCell(const PlayContext& ctx, int piece, int frame, int row, Visit visit) {
   const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
   for (int i = def.topRow[frame]; i <= def.bottomRow[frame]; ++i) {
     if (row + i < -1) continue;
@@ -49,23 +58,40 @@ void ForEachPieceCell(const Context& ctx, int piece, int frame, int row, Visit v
   }
 }
 
-void PutPicture(Context& ctx, int page, int well, int piece, int frame, int row, int column,
+void PutPicture(PlayContext& ctx, int page, int well, int piece, int frame, int row, int column,
                 int colour) {
   ForEachPieceCell(ctx, piece, frame, row, [&](int i, int j, int link) {
     PutWellCell(ctx, page, well, row + i, column + j, 222 + 2 * link, 223 + 2 * link, colour);
   });
 }
 
-void PutBlanks(Context& ctx, int page, int well, int piece, int frame, int row, int column,
+void PutBlanks(PlayContext& ctx, int page, int well, int piece, int frame, int row, int column,
                int glyph, int colour) {
   ForEachPieceCell(ctx, piece, frame, row, [&](int i, int j, int) {
     PutWellCell(ctx, page, well, row + i, column + j, glyph, glyph, colour);
   });
 }
 
+// Wipes a player's shown picture from one well of a page. A piece spawned
+// over blocks at the end of a game covers Well blocks, not only empty cells:
+// those blocks are drawn again from the Well.
+void WipeShownPicture(PlayContext& ctx, int page, int well, const play::PlayerPiece& pp) {
+  const int row = pp.ShownRow, column = pp.ShownColumn;
+  ForEachPieceCell(ctx, pp.ShownPiece, pp.ShownFrame, row, [&](int i, int j, int) {
+    const int r = row + i, c = column + j;
+    const bool block =
+        r >= 1 && r <= WellHeight && c >= 1 && c <= WellWidth && ctx.well.WellPiece[r][c] >= 0;
+    if (block) {
+      PutFromWell(ctx, page, well, r, c);
+    } else {
+      PutWellCell(ctx, page, well, r, c, 0, 0, 0);
+    }
+  });
+}
+
 // Which wells show a picture of CurrentPlayer's: each player's preview
 // beside the Well stays out of the other player's well.
-bool WellTakesPart(const Context& ctx, int well, int piece, int frame, int column) {
+bool WellTakesPart(const PlayContext& ctx, int well, int piece, int frame, int column) {
   if (!(ctx.PlayerMask & well)) return false;
   const int leftmost = column + ctx.catalogue.PieceCatalogue[piece].leftColumn[frame];
   if (well == 1 && ctx.CurrentPlayer == 2) return leftmost >= 0;
@@ -75,29 +101,24 @@ bool WellTakesPart(const Context& ctx, int well, int piece, int frame, int colum
 
 }  // namespace
 
-void DrawWellCell(Context& ctx, int row, int column, int pages) {
-  const int piece = ctx.well.WellPiece[row][column];
-  const int colour = piece >= 0 ? PieceColour(ctx, piece) : 0;
-  const std::string& glyphs = ctx.catalogue.LinkGlyphs[ctx.well.WellLink[row][column]];
+void DrawWellCell(PlayContext& ctx, int row, int column, int pages) {
   for (int bit = 1; bit <= 2; ++bit) {
     if (!(pages & bit)) continue;
     const int page = PageNumber(ctx, bit);
     for (int well = 1; well <= 2; ++well) {
-      if (!(ctx.PlayerMask & well)) continue;
-      PutWellCell(ctx, page, well, row, column, static_cast<unsigned char>(glyphs[0]),
-                  static_cast<unsigned char>(glyphs[1]), colour);
+      if (ctx.PlayerMask & well) PutFromWell(ctx, page, well, row, column);
     }
   }
 }
 
-void DrawWellRow(Context& ctx, int row, int pages) {
+void DrawWellRow(PlayContext& ctx, int row, int pages) {
   for (int bit = 1; bit <= 2; ++bit) {
     if (!(pages & bit)) continue;
     for (int c = 1; c <= WellWidth; ++c) DrawWellCell(ctx, row, c, bit);
   }
 }
 
-void DrawPiece(Context& ctx, int piece, int frame, int row, int column, int pages) {
+void DrawPiece(PlayContext& ctx, int piece, int frame, int row, int column, int pages) {
   for (int bit = 1; bit <= 2; ++bit) {
     if (!(pages & bit)) continue;
     const int page = PageNumber(ctx, bit);
@@ -114,7 +135,7 @@ void DrawPiece(Context& ctx, int piece, int frame, int row, int column, int page
   me.ShownColumn = column;
 }
 
-void ErasePiece(Context& ctx, int piece, int frame, int row, int column, int pages) {
+void ErasePiece(PlayContext& ctx, int piece, int frame, int row, int column, int pages) {
   const int leftmost = column + ctx.catalogue.PieceCatalogue[piece].leftColumn[frame];
   const int colour = (leftmost < 0 || leftmost > WellWidth) ? kPreviewErase : 0;
   for (int bit = 1; bit <= 2; ++bit) {
@@ -127,7 +148,7 @@ void ErasePiece(Context& ctx, int piece, int frame, int row, int column, int pag
   }
 }
 
-void LockPiece(Context& ctx) {
+void LockPiece(PlayContext& ctx) {
   const play::PlayerPiece& me = ctx.players[ctx.CurrentPlayer];
   const int p = me.ShownPiece, f = me.ShownFrame, row = me.ShownRow, column = me.ShownColumn;
   const int colour = PieceColour(ctx, p);
@@ -145,7 +166,7 @@ void LockPiece(Context& ctx) {
   });
 }
 
-void RefreshFallingPieces(Context& ctx) {
+void RefreshFallingPieces(PlayContext& ctx) {
   for (int i = 1; i <= ctx.PlayerCount; ++i) {
     const play::PlayerPiece& pp = ctx.players[i];
     const int page = ctx.screen.pages.drawing;
@@ -161,7 +182,7 @@ void RefreshFallingPieces(Context& ctx) {
     const int page = ctx.screen.pages.drawing;
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
-      PutBlanks(ctx, page, well, pp.ShownPiece, pp.ShownFrame, pp.ShownRow, pp.ShownColumn, 0, 0);
+      WipeShownPicture(ctx, page, well, pp);
     }
     pp.ShownPiece = pp.Piece;
     pp.ShownFrame = pp.Frame;
@@ -170,14 +191,14 @@ void RefreshFallingPieces(Context& ctx) {
   }
 }
 
-void DrawOtherPiece(Context& ctx, int pages) {
+void DrawOtherPiece(PlayContext& ctx, int pages) {
   ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
   const play::PlayerPiece& o = ctx.players[ctx.CurrentPlayer];
   DrawPiece(ctx, o.Piece, o.Frame, o.Row, o.Column, pages);
   ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
 }
 
-void EraseOtherPiece(Context& ctx, int pages) {
+void EraseOtherPiece(PlayContext& ctx, int pages) {
   ctx.CurrentPlayer = 3 - ctx.CurrentPlayer;
   const play::PlayerPiece& o = ctx.players[ctx.CurrentPlayer];
   ErasePiece(ctx, o.Piece, o.Frame, o.Row, o.Column, pages);

@@ -4,22 +4,22 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct PlayContext;
 
-void DrawWellCell(Context& ctx, int row, int column, int pages);
-void DrawWellRow(Context& ctx, int row, int pages);
+void DrawWellCell(PlayContext& ctx, int row, int column, int pages);
+void DrawWellRow(PlayContext& ctx, int row, int pages);
 // Draws a placement for CurrentPlayer (own colours in the own well, dark
 // grey in the other) and records it as that player's shown placement.
-void DrawPiece(Context& ctx, int piece, int frame, int row, int column, int pages);
+void DrawPiece(PlayContext& ctx, int piece, int frame, int row, int column, int pages);
 // Paints over a placement: black inside the Well's columns, light grey
 // blocks beside it (previews).
-void ErasePiece(Context& ctx, int piece, int frame, int row, int column, int pages);
+void ErasePiece(PlayContext& ctx, int piece, int frame, int row, int column, int pages);
 // Turns CurrentPlayer's shown placement into Well blocks, on screen and in
 // WellPiece and WellLink.
-void LockPiece(Context& ctx);
+void LockPiece(PlayContext& ctx);
 // Shows every player's falling piece at its placement with one page flip.
-void RefreshFallingPieces(Context& ctx);
-void DrawOtherPiece(Context& ctx, int pages);
-void EraseOtherPiece(Context& ctx, int pages);
+void RefreshFallingPieces(PlayContext& ctx);
+void DrawOtherPiece(PlayContext& ctx, int pages);
+void EraseOtherPiece(PlayContext& ctx, int pages);
 
 }  // namespace zantil

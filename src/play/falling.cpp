@@ -6,13 +6,12 @@
 
 #include "display/frame_clock.h"
 #include "display/screen_state.h"
-#include "game/panels.h"
 #include "play/demo.h"
 #include "play/drawing.h"
 #include "play/hazards.h"
 #include "play/line_clear.h"
+#include "play/play_context.h"
 #include "play/well.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -29,16 +28,16 @@ constexpr int kSpawnCountdown = 20;
 constexpr int kMaxDropDelay = 10;
 constexpr int kHazardRound = 7;
 
-const play::PieceDef& Def(const Context& ctx, int piece) {
+const play::PieceDef& Def(const PlayContext& ctx, int piece) {
   return ctx.catalogue.PieceCatalogue[piece];
 }
 
-int FallDelayOfRound(const Context& ctx, int round) {
+int FallDelayOfRound(const PlayContext& ctx, int round) {
   return ctx.catalogue.FallDelay[std::min(round, 20)];
 }
 
 // A random integer below n.
-int RandomBelow(Context& ctx, int n) {
+int RandomBelow(PlayContext& ctx, int n) {
   return static_cast<int>(ctx.platform.Random() * static_cast<float>(n));
 }
 
@@ -46,13 +45,13 @@ int PendingCount(const play::PlayerPiece& pp) {
   return pp.PendingLeft + pp.PendingRight + pp.PendingTurns;
 }
 
-bool Legal(const Context& ctx, int piece, int frame, int row, int column) {
+bool Legal(const PlayContext& ctx, int piece, int frame, int row, int column) {
   return PieceFits(ctx, piece, frame, row, column) &&
          ClearOfOtherPiece(ctx, piece, frame, row, column);
 }
 
 // Counts one frame off each playing player's fall countdown.
-void TickCountdowns(Context& ctx) {
+void TickCountdowns(PlayContext& ctx) {
   for (int p = 1; p <= 2; ++p) {
     if (!(ctx.PlayerMask & p)) continue;
     int& countdown = ctx.players[p].FallCountdown;
@@ -61,7 +60,7 @@ void TickCountdowns(Context& ctx) {
 }
 
 // Takes both previews away; the loop then returns at its next check.
-void FinishPieces(Context& ctx) {
+void FinishPieces(PlayContext& ctx) {
   const int current = ctx.CurrentPlayer;
   for (int t = 1; t <= ctx.PlayerCount; ++t) {
     ctx.CurrentPlayer = t;
@@ -72,7 +71,7 @@ void FinishPieces(Context& ctx) {
   ctx.CurrentPlayer = current;
 }
 
-void SpawnPiece(Context& ctx, int p) {
+void SpawnPiece(PlayContext& ctx, int p) {
   play::PlayerPiece& pp = ctx.players[p];
   const int choices = 7 * ctx.SkillLevel;
   if (pp.NextPiece < 0) {
@@ -138,7 +137,7 @@ void SpawnPiece(Context& ctx, int p) {
 
 // Locks, scores and clears under the piece that can fall no further, then
 // brings the next piece or ends play.
-void LandPiece(Context& ctx, int p) {
+void LandPiece(PlayContext& ctx, int p) {
   play::PlayerPiece& pp = ctx.players[p];
   if (ctx.SoundOn) ctx.platform.PlayMusic(ctx.PieceTunes[pp.Piece % 7]);
   LockPiece(ctx);
@@ -150,7 +149,7 @@ void LandPiece(Context& ctx, int p) {
   const float factor =
       1.0f + static_cast<float>(pp.RowsDropped) / static_cast<float>(pp.RowsFallen);
   const auto points = static_cast<std::int32_t>(static_cast<float>(v) * factor + 0.5f);
-  AwardPoints(ctx, points, WellTop + WellHeight + 1, 2 * WellWidth + WellMargin + 1, pp.Piece);
+  ctx.scoreboard->Award(points, WellTop + WellHeight + 1, 2 * WellWidth + WellMargin + 1, pp.Piece);
 
   const int cleared = ClearFullRows(ctx);
   if (def.topRow[pp.Frame] + pp.Row + cleared < 1) {
@@ -167,9 +166,12 @@ void LandPiece(Context& ctx, int p) {
   FinishPieces(ctx);
 }
 
-// A pause until the next key, which is discarded.
-void Pause(Context& ctx) {
+// A pause until the next key, which is discarded. The host says so beside
+// the game (the window's title); the screen stays as it is.
+void Pause(PlayContext& ctx) {
+  ctx.platform.SetStatus("paused (press a key)");
   while (ctx.platform.PollKey().empty()) WaitFrames(ctx, 1);
+  ctx.platform.SetStatus("");
 }
 
 KeyString OtherCase(const KeyString& k) {
@@ -181,7 +183,7 @@ KeyString OtherCase(const KeyString& k) {
 }
 
 // Acts on a key read on BLUE's pass; false when play has finished.
-bool HandleKey(Context& ctx, KeyString k) {
+bool HandleKey(PlayContext& ctx, KeyString k) {
   if (ctx.DemoMode) {
     ctx.GameEnded = true;
     FinishPieces(ctx);
@@ -231,13 +233,13 @@ bool HandleKey(Context& ctx, KeyString k) {
 }
 
 // A frame went by in the loop after a change was shown.
-void Show(Context& ctx) {
+void Show(PlayContext& ctx) {
   RefreshFallingPieces(ctx);
   TickCountdowns(ctx);
 }
 
 // One pass of the loop for player p.
-void Pass(Context& ctx, int p) {
+void Pass(PlayContext& ctx, int p) {
   play::PlayerPiece& pp = ctx.players[p];
   if (p == 1 && ctx.players[1].FallCountdown > 0 && ctx.players[2].FallCountdown > 0) {
     WaitFrames(ctx, 1);
@@ -312,7 +314,7 @@ void Pass(Context& ctx, int p) {
 
 }  // namespace
 
-void PlayPieces(Context& ctx) {
+void PlayPieces(PlayContext& ctx) {
   while (!ctx.platform.PollKey().empty()) {
   }
   ctx.falling.CurrentFallDelay = FallDelayOfRound(ctx, ctx.RoundNumber);

@@ -2,7 +2,7 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct PlayContext;
 
 namespace play {
 struct FallingState {
@@ -12,6 +12,6 @@ struct FallingState {
 }  // namespace play
 
 // Runs until LinesLeft is 0 or less or GameEnded is set.
-void PlayPieces(Context& ctx);
+void PlayPieces(PlayContext& ctx);
 
 }  // namespace zantil

@@ -6,8 +6,8 @@
 #include "display/paint.h"
 #include "display/screen_state.h"
 #include "play/drawing.h"
+#include "play/play_context.h"
 #include "play/well.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -15,22 +15,22 @@ namespace {
 constexpr int kLastBlockRound = 9;  // random blocks up to here, advancing lines after
 constexpr int kLeastSpacing = 75;
 
-int RandomBelow(Context& ctx, int n) {
+int RandomBelow(PlayContext& ctx, int n) {
   return static_cast<int>(ctx.platform.Random() * static_cast<float>(n));
 }
 
 // Fall steps until the hazard after the next: base + 0..49.
-int Spacing(Context& ctx, int base) {
+int Spacing(PlayContext& ctx, int base) {
   return static_cast<int>(50.0f * ctx.platform.Random() + static_cast<float>(base));
 }
 
-void PlayNotes(Context& ctx, std::initializer_list<int> notes) {
+void PlayNotes(PlayContext& ctx, std::initializer_list<int> notes) {
   ctx.platform.PlayMusic("MBMLT255L64");
   for (int note : notes) ctx.platform.PlayMusic("N" + std::to_string(note));
 }
 
 // Both falling pieces still fit where they are, one row lower when `drop`.
-bool FallingPiecesFit(const Context& ctx, int drop) {
+bool FallingPiecesFit(const PlayContext& ctx, int drop) {
   for (int p = 1; p <= ctx.PlayerCount; ++p) {
     const play::PlayerPiece& pp = ctx.players[p];
     if (!PieceFits(ctx, pp.Piece, pp.Frame, pp.Row + drop, pp.Column)) return false;
@@ -38,7 +38,7 @@ bool FallingPiecesFit(const Context& ctx, int drop) {
   return true;
 }
 
-int EmptyCells(const Context& ctx, int row) {
+int EmptyCells(const PlayContext& ctx, int row) {
   int empty = 0;
   for (int c = 1; c <= WellWidth; ++c) empty += ctx.well.WellPiece[row][c] < 0;
   return empty;
@@ -46,12 +46,12 @@ int EmptyCells(const Context& ctx, int row) {
 
 }  // namespace
 
-void ResetHazards(Context& ctx) {
+void ResetHazards(PlayContext& ctx) {
   ctx.hazards.HazardSteps = 0;
   ctx.hazards.HazardDue = Spacing(ctx, 100);
 }
 
-void HazardStep(Context& ctx) {
+void HazardStep(PlayContext& ctx) {
   play::HazardState& h = ctx.hazards;
   h.HazardSteps += 1;
   if (h.HazardSteps != h.HazardDue) return;
@@ -68,7 +68,7 @@ void HazardStep(Context& ctx) {
   if (h.HazardDue < kLeastSpacing) h.HazardDue = kLeastSpacing;
 }
 
-bool DropRandomBlock(Context& ctx) {
+bool DropRandomBlock(PlayContext& ctx) {
   auto& piece = ctx.well.WellPiece;
   auto& link = ctx.well.WellLink;
   const int start = 1 + RandomBelow(ctx, WellWidth);
@@ -94,7 +94,7 @@ bool DropRandomBlock(Context& ctx) {
   return false;
 }
 
-bool AdvanceLine(Context& ctx) {
+bool AdvanceLine(PlayContext& ctx) {
   // The falling pieces keep their rows while the stack moves up under them.
   if (!FallingPiecesFit(ctx, 1)) return false;
   if (ctx.SoundOn) PlayNotes(ctx, {0, 15, 30, 15, 30, 45, 30, 45, 60, 45, 60, 75});

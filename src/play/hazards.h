@@ -2,7 +2,7 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct PlayContext;
 
 namespace play {
 struct HazardState {
@@ -11,10 +11,10 @@ struct HazardState {
 };
 }  // namespace play
 
-void ResetHazards(Context& ctx);
-void HazardStep(Context& ctx);
+void ResetHazards(PlayContext& ctx);
+void HazardStep(PlayContext& ctx);
 // Each returns true when it changed the Well.
-bool DropRandomBlock(Context& ctx);
-bool AdvanceLine(Context& ctx);
+bool DropRandomBlock(PlayContext& ctx);
+bool AdvanceLine(PlayContext& ctx);
 
 }  // namespace zantil

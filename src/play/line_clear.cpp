@@ -8,10 +8,9 @@
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
-#include "game/panels.h"
 #include "play/drawing.h"
+#include "play/play_context.h"
 #include "play/well.h"
-#include "shell/context.h"
 
 namespace zantil {
 namespace {
@@ -30,7 +29,7 @@ constexpr int kFlickerFlipsSilent = 14;
 constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};
 
 // A falling run of notes, closer and longer for each later row (k 0, 2, 4, 6).
-void PlayRowSweep(Context& ctx, int k) {
+void PlayRowSweep(PlayContext& ctx, int k) {
   ctx.platform.PlayMusic("MBMLT255L64");
   const int d = 10 - k;
   for (int a = 60; a >= 10; a -= d) {
@@ -44,7 +43,7 @@ void PlayRowSweep(Context& ctx, int k) {
 
 // One page's collapse on screen: the rows above removed row r move down one
 // row, from the bottom up, and Well row 1 becomes empty.
-void CollapseDrawingPage(Context& ctx, int r) {
+void CollapseDrawingPage(PlayContext& ctx, int r) {
   const bool team = ctx.PlayerCount == 2;
   if (team) EraseOtherPiece(ctx, display::kDrawingPage);
   for (int rr = r; rr >= 0; --rr) {
@@ -65,7 +64,7 @@ void CollapseDrawingPage(Context& ctx, int r) {
 
 }  // namespace
 
-void RelinkRow(Context& ctx, int row, int sides) {
+void RelinkRow(PlayContext& ctx, int row, int sides) {
   if (row < 1 || row > WellHeight) return;
   const play::Catalogue& cat = ctx.catalogue;
   for (int c = 1; c <= WellWidth; ++c) {
@@ -75,13 +74,13 @@ void RelinkRow(Context& ctx, int row, int sides) {
   DrawWellRow(ctx, row, display::kBothPages);
 }
 
-int ClearFullRows(Context& ctx) {
+int ClearFullRows(PlayContext& ctx) {
   const int n = MarkFullRows(ctx, true);
   if (n == 0) return 0;
   const Clear& clear = kClears[n];
   const int captionRow = WellTop + WellHeight + 1;
   const int captionColumn = WellMargin + 3;
-  AwardPoints(ctx, clear.points, captionRow, 2 * WellWidth + WellMargin + 1, -1);
+  ctx.scoreboard->Award(clear.points, captionRow, 2 * WellWidth + WellMargin + 1, -1);
   PaintBigTextInPlayerWell(ctx, clear.caption, (n - 1) % 7 + 9, kCaptionBackground, captionRow,
                            captionColumn, display::kBothPages);
   const bool team = ctx.PlayerCount == 2;
@@ -92,7 +91,7 @@ int ClearFullRows(Context& ctx) {
     k += 2;
     if (ctx.SoundOn) PlayRowSweep(ctx, k);
     ++ctx.LinesCleared[ctx.CurrentPlayer];
-    ShowLinesPanel(ctx, ctx.CurrentPlayer);
+    ctx.scoreboard->ShowLinesCleared(ctx.CurrentPlayer);
     RelinkRow(ctx, r - 1, 1);  // the row above loses its joins downwards
     RelinkRow(ctx, r, 15);     // the row's own blocks stand alone
     RelinkRow(ctx, r + 1, 4);  // the row below loses its joins upwards
@@ -122,7 +121,7 @@ int ClearFullRows(Context& ctx) {
                         captionColumn, display::kBothPages);
   ctx.LinesLeft -= n;
   if (ctx.LinesLeft < 0) ctx.LinesLeft = 0;
-  ShowLinesLeftPanel(ctx);
+  ctx.scoreboard->ShowLinesLeft();
   return n;
 }
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "shell/context.h"
+#include "play/play_context.h"
 
 namespace zantil {
 
-bool PieceFits(const Context& ctx, int piece, int frame, int row, int column) {
+bool PieceFits(const PlayContext& ctx, int piece, int frame, int row, int column) {
   const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
   const int t = def.topRow[frame];
   const int b = def.bottomRow[frame];
@@ -24,7 +24,7 @@ bool PieceFits(const Context& ctx, int piece, int frame, int row, int column) {
   return true;
 }
 
-bool ClearOfOtherPiece(const Context& ctx, int piece, int frame, int row, int column) {
+bool ClearOfOtherPiece(const PlayContext& ctx, int piece, int frame, int row, int column) {
   if (ctx.PlayerCount == 1) return true;
   const play::PlayerPiece& other = ctx.players[3 - ctx.CurrentPlayer];
   const play::PieceDef& a = ctx.catalogue.PieceCatalogue[piece];
@@ -44,7 +44,7 @@ bool ClearOfOtherPiece(const Context& ctx, int piece, int frame, int row, int co
   return true;
 }
 
-int MarkFullRows(Context& ctx, bool mark) {
+int MarkFullRows(PlayContext& ctx, bool mark) {
   int count = 0;
   for (int r = 1; r <= WellHeight; ++r) {
     int c = WellWidth;
@@ -56,7 +56,7 @@ int MarkFullRows(Context& ctx, bool mark) {
   return count;
 }
 
-void StampPiece(Context& ctx, int piece, int frame, int row, int column) {
+void StampPiece(PlayContext& ctx, int piece, int frame, int row, int column) {
   const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
   for (int i = def.topRow[frame]; i <= def.bottomRow[frame]; ++i) {
     if (row + i < 1) continue;

@@ -3,10 +3,9 @@
 
 #include <array>
 
-namespace zantil::play {
+#include "display/well_geometry.h"
 
-inline constexpr int WellHeight = 20;
-inline constexpr int WellWidth = 10;
+namespace zantil::play {
 
 // Rows 0..WellHeight + 1, columns 0..WellWidth, indexed [row][column].
 using WellGrid = std::array<std::array<int, WellWidth + 1>, WellHeight + 2>;

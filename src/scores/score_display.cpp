@@ -5,9 +5,9 @@
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
-#include "game/wells.h"
+#include "play/wells.h"
 #include "scores/score_file.h"
-#include "shell/context.h"
+#include "scores/scores_context.h"
 
 namespace zantil {
 namespace {
@@ -23,7 +23,7 @@ const std::string kLeft{'\0', 75};
 const std::string kRight{'\0', 77};
 
 // Character k (1..3) of the buffer under the texts, on both pages.
-void DrawInitial(Context& ctx, const std::string& buffer, int k, bool cursor) {
+void DrawInitial(ScoresContext& ctx, const std::string& buffer, int k, bool cursor) {
   const int background = cursor ? kCursorBackground : kNormalBackground;
   const int column = 13 + 2 * k;
   PaintBigTextInPlayerWell(ctx, " ", 15, background, kInitialsRow, column, 3);
@@ -31,7 +31,7 @@ void DrawInitial(Context& ctx, const std::string& buffer, int k, bool cursor) {
                            kInitialsRow, column, 3);
 }
 
-platform::KeyString WaitForKey(Context& ctx) {
+platform::KeyString WaitForKey(ScoresContext& ctx) {
   for (;;) {
     platform::KeyString key = ctx.platform.PollKey();
     WaitFrames(ctx, 1);
@@ -40,7 +40,7 @@ platform::KeyString WaitForKey(Context& ctx) {
 }
 
 // Edits the buffer until Enter (true) or Esc (false).
-bool EditInitials(Context& ctx, std::string& buffer) {
+bool EditInitials(ScoresContext& ctx, std::string& buffer) {
   for (int k = 1; k <= 3; ++k) DrawInitial(ctx, buffer, k, false);
   while (!ctx.platform.PollKey().empty()) {
   }
@@ -81,9 +81,23 @@ bool EditInitials(Context& ctx, std::string& buffer) {
   }
 }
 
+// Files player p's score with these initials into both tables and moves
+// the other player's new rows that it pushed down.
+void FileEntry(ScoresContext& ctx, int p, const std::string& initials) {
+  for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], initials);
+  ctx.entry.LastInitials[p] = initials;
+  if (ctx.PlayerMask != 3) return;
+  const int o = 3 - p;
+  for (int t = 0; t <= 1; ++t) {
+    int& other = ctx.EntryRow[t][o];
+    if (ctx.EntryRow[t][p] >= 1 && other >= ctx.EntryRow[t][p]) ++other;
+    if (other > TableSize) other = -1;
+  }
+}
+
 }  // namespace
 
-void ShowBestScores(Context& ctx, int pageMask) {
+void ShowBestScores(ScoresContext& ctx, int pageMask) {
   LoadScoreTables(ctx);
   PaintBigText(ctx, "ALL-TIME BEST", 15, 0, 10, 15, pageMask);
   PaintBigText(ctx, "TODAY'S BEST", 15, 0, 10, 46, pageMask);
@@ -102,7 +116,7 @@ void ShowBestScores(Context& ctx, int pageMask) {
   }
 }
 
-void EnterInitials(Context& ctx) {
+void EnterInitials(ScoresContext& ctx) {
   const int p = ctx.CurrentPlayer;
   LoadScoreTables(ctx);
   ctx.EntryRow[0][p] = ctx.EntryRow[1][p] = -1;
@@ -132,18 +146,18 @@ void EnterInitials(Context& ctx) {
 
   std::string buffer = ctx.entry.LastInitials[p].empty() ? "   " : ctx.entry.LastInitials[p];
   buffer.resize(3, ' ');
-  if (EditInitials(ctx, buffer)) {
-    for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], buffer);
-    ctx.entry.LastInitials[p] = buffer;
-    if (ctx.PlayerMask == 3) {
-      const int o = 3 - p;
-      for (int t = 0; t <= 1; ++t) {
-        int& other = ctx.EntryRow[t][o];
-        if (ctx.EntryRow[t][p] >= 1 && other >= ctx.EntryRow[t][p]) ++other;
-        if (other > TableSize) other = -1;
-      }
-    }
+  bool confirmed = false;
+  try {
+    confirmed = EditInitials(ctx, buffer);
+  } catch (const platform::QuitRequested&) {
+    // The window closed (or Ctrl+C) while the player typed: the score is
+    // filed with the initials as they stand, as Enter would have filed it,
+    // and saved before the program ends.
+    FileEntry(ctx, p, buffer);
+    SaveScoreTables(ctx);
+    throw;
   }
+  if (confirmed) FileEntry(ctx, p, buffer);
   SaveScoreTables(ctx);
   ClearWells(ctx, p);
 }

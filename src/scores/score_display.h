@@ -5,7 +5,7 @@
 #include <string>
 
 namespace zantil {
-struct Context;
+struct ScoresContext;
 
 namespace scores {
 struct EntryState {
@@ -23,7 +23,7 @@ struct EntryState {
 };
 }  // namespace scores
 
-void ShowBestScores(Context& ctx, int pageMask);
-void EnterInitials(Context& ctx);
+void ShowBestScores(ScoresContext& ctx, int pageMask);
+void EnterInitials(ScoresContext& ctx);
 
 }  // namespace zantil

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/record_file.h"
-#include "shell/context.h"
+#include "scores/scores_context.h"
 
 namespace zantil {
 namespace {
@@ -28,12 +28,12 @@ ScoreEntry DefaultEntry(int table, int entry) {
   return {"QZX", top - static_cast<float>(entry - 1) * top / 10.0f};
 }
 
-void SetDefaults(Context& ctx, int table) {
+void SetDefaults(ScoresContext& ctx, int table) {
   for (int i = 1; i <= TableSize; ++i) ctx.ScoreTables[table][i] = DefaultEntry(table, i);
 }
 
 // Reports a problem with the score file once, not on every reading.
-void Report(Context& ctx, const std::string& message) {
+void Report(ScoresContext& ctx, const std::string& message) {
   if (message == ctx.entry.LastReport) return;
   ctx.entry.LastReport = message;
   std::cerr << "zantil: " << message << "\n";
@@ -41,7 +41,7 @@ void Report(Context& ctx, const std::string& message) {
 
 // The tables in memory stand in for the file: set up once, and today's
 // table starts over when the date has changed since they were read.
-void KeepTables(Context& ctx, const std::string& today) {
+void KeepTables(ScoresContext& ctx, const std::string& today) {
   if (ctx.entry.TablesDate.empty()) {
     SetDefaults(ctx, 0);
     SetDefaults(ctx, 1);
@@ -62,7 +62,7 @@ bool PlausibleScore(float score) {
 
 }  // namespace
 
-void LoadScoreTables(Context& ctx) {
+void LoadScoreTables(ScoresContext& ctx) {
   const std::string today = ctx.platform.Date();
   // After a failed writing the file is older than the tables in memory.
   if (ctx.entry.Unsaved) {
@@ -120,7 +120,7 @@ void LoadScoreTables(Context& ctx) {
                   "); default entries stand in their place");
 }
 
-void SaveScoreTables(Context& ctx) {
+void SaveScoreTables(ScoresContext& ctx) {
   const std::string today = ctx.platform.Date();
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
   platform::RecordFile file;
@@ -158,7 +158,7 @@ void SaveScoreTables(Context& ctx) {
     std::filesystem::resize_file(path, kFileBytes, ec);
 }
 
-int InsertScore(Context& ctx, int table, float score, std::string_view initials) {
+int InsertScore(ScoresContext& ctx, int table, float score, std::string_view initials) {
   auto& entries = ctx.ScoreTables[table];
   for (int i = 1; i <= TableSize; ++i) {
     if (score < entries[i].score) continue;
@@ -169,7 +169,7 @@ int InsertScore(Context& ctx, int table, float score, std::string_view initials)
   return -1;
 }
 
-bool Qualifies(const Context& ctx, float score) {
+bool Qualifies(const ScoresContext& ctx, float score) {
   return score >= ctx.ScoreTables[0][TableSize].score ||
          score >= ctx.ScoreTables[1][TableSize].score;
 }

@@ -1,4 +1,7 @@
 // Program entry: options, the display and sound chosen by them, then the game.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -6,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/data_folder.h"
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "platform/terminal/terminal_display.h"
@@ -26,6 +30,14 @@ double SecondsSinceMidnightNow() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
+bool HasGraphicalDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char* value = std::getenv(name);
+    if (value && value[0] != '\0') return true;
+  }
+  return false;
+}
+
 std::filesystem::path ExecutableFolder(const char* argv0) {
   std::error_code ec;
   auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -41,7 +53,8 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(args, options, &error)) {
-    std::cerr << "zantil: " << error << "\n" << UsageText();
+    std::cerr << "zantil: " << error << "\n"
+              << UsageLine() << "Try 'zantil --help' for more information.\n";
     return 2;
   }
   if (options.help) {
@@ -58,6 +71,25 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
+  if (options.dir) {
+    options.run.dataDir = *options.dir;
+  } else {
+    options.run.dataDir = platform::DefaultDataFolder();
+    options.run.makeDataDir = true;
+  }
+
+  // Without X11 or Wayland (a console, SSH) a window cannot be seen.
+  if (options.display == Options::Display::Window && !HasGraphicalDisplay()) {
+    if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+      std::cerr << "zantil: no graphical display; playing in this terminal (--display=terminal)\n";
+      options.display = Options::Display::Terminal;
+    } else {
+      std::cerr << "zantil: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                   "zantil: start with --display=terminal to play in a terminal, or with\n"
+                   "zantil: --display=none to run headless (no picture, no sound).\n";
+      return 1;
+    }
+  }
 
   std::unique_ptr<platform::Platform> machine;
   if (options.display == Options::Display::None) {
@@ -67,16 +99,18 @@ int main(int argc, char** argv) {
     machine = platform::MakeHeadlessPlatform(options.run, SecondsSinceMidnightNow(),
                                              platform::MakeHeadlessSound(options.run));
   } else if (options.display == Options::Display::Terminal) {
-    auto display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
-    if (!display) {
-      std::cerr << "zantil: " << error << "\n";
-      return 1;
-    }
+    // The sound first: whatever it reports comes before the game has the
+    // terminal.
 #ifdef ZANTIL_HAVE_WINDOW
     auto sound = platform::MakeWindowSound(options.run);
 #else
     std::unique_ptr<platform::SoundService> sound = std::make_unique<platform::SilentSound>();
 #endif
+    auto display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
+    if (!display) {
+      std::cerr << "zantil: " << error << "\n";
+      return 1;
+    }
     machine =
         std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
   } else {
@@ -84,7 +118,8 @@ int main(int argc, char** argv) {
     auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
     if (!display) {
       std::cerr << "zantil: " << error << "\n"
-                << "zantil: run with --display=none to play without a window\n";
+                << "zantil: start with --display=terminal to play in a terminal, or with\n"
+                   "zantil: --display=none to run headless (no picture, no sound).\n";
       return 1;
     }
     auto sound = platform::MakeWindowSound(options.run);
@@ -97,6 +132,8 @@ int main(int argc, char** argv) {
   }
 
   Context ctx(*machine);
+  // A gamepad's presses enter the queue as the keys the players have bound.
+  machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
   int status = 0;
   try {
     ProgramMain(ctx);

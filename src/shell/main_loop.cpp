@@ -8,7 +8,7 @@
 #include "frontend/keyfile.h"
 #include "frontend/menu.h"
 #include "game/game.h"
-#include "game/wells.h"
+#include "play/wells.h"
 #include "scores/score_display.h"
 #include "scores/score_file.h"
 #include "shell/context.h"
@@ -72,7 +72,7 @@ void TitlePageAndKeyWait(Context& ctx) {
   }
   HoldSweep(ctx);
   screen.GlowCycling = false;
-  SetPalette(ctx, 8, 0x38);
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
   if (first) {
     Dissolve(ctx);
   } else {
@@ -116,7 +116,7 @@ void PlayChosenGame(Context& ctx) {
     ctx.PlayerMask = loop.SavedPlayerMask;
     ctx.PlayerCount = loop.SavedPlayerCount;
   }
-  loop.LastWasDemo = demo;
+  ctx.LastWasDemo = demo;
   if (!demo) {
     ctx.CurrentPlayer = 1;
     EnterInitials(ctx);
@@ -158,14 +158,14 @@ void MainLoop(Context& ctx) {
   loop.PassCount = 1;
   loop.MenuResult = 0;
   ctx.DemoMode = false;
-  loop.LastWasDemo = false;
+  ctx.LastWasDemo = false;
   loop.MinKeyWait = 0;
 
   for (;; ++loop.PassCount) {
     const bool first = loop.PassCount == 1;
     // Only the pass right after a demonstration skips the title page; a
     // blank in the menu after it still goes to the title page.
-    const bool titlePage = !(loop.LastWasDemo && loop.MenuResult >= 1);
+    const bool titlePage = !(ctx.LastWasDemo && loop.MenuResult >= 1);
     if (titlePage) TitlePageAndKeyWait(ctx);
 
     HoldSweep(ctx);
@@ -176,7 +176,7 @@ void MainLoop(Context& ctx) {
       FlipAndSyncAll(ctx);
     }
     screen.GlowCycling = true;
-    SetPalette(ctx, 8, 0x38);
+    SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
     if (titlePage) SwapSweep(ctx, screen.titleLogo, screen.menuLogo);
     if (first) {
       HoldSweep(ctx);

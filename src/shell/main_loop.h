@@ -10,7 +10,6 @@ namespace shell {
 struct MainLoopState {
   int PassCount = 0;
   int MenuResult = 0;
-  bool LastWasDemo = false;
   int MinKeyWait = 0;
   // The flashing of new entries on the title page: an index into RowColours
   // per player (2..8), a divider 0..5 and the frames counted (at most 1000).

@@ -37,14 +37,17 @@ bool ValidDate(const std::string& text) {
 
 }  // namespace
 
+std::string UsageLine() { return "Usage: zantil [OPTION]... [NUMBER]\n"; }
+
 std::string UsageText() {
-  return "Usage: zantil [OPTION]... [NUMBER]\n"
+  return UsageLine() +
          "Play ZANTIL, the falling-blocks puzzle game for one or two players.\n"
          "NUMBER is how many seconds the demonstration player may think about\n"
          "each piece (0.5 when absent).\n"
          "\n"
          "  --display=window|none|terminal\n"
-         "                         the game window (default); headless: no window,\n"
+         "                         the game window (default; without a graphical\n"
+         "                         display, this terminal); headless: no window,\n"
          "                         no sound device, virtual time, as fast as the CPU\n"
          "                         allows; or in this terminal (also over SSH)\n"
          "  --terminal=text|glyphs in the terminal: letters and blocks, one character\n"
@@ -53,7 +56,9 @@ std::string UsageText() {
          "  --seed=N               seed the random numbers with N\n"
          "  --date=MM-DD-YYYY      today's date for the score tables\n"
          "  --hz=F                 frames per second (default 70.086)\n"
-         "  --dir=DIR              folder of ZANTIL.KEY and ZANTIL.SCO (default: .)\n"
+         "  --dir=DIR              folder of ZANTIL.KEY and ZANTIL.SCO (default:\n"
+         "                         $XDG_DATA_HOME/zantil or ~/.local/share/zantil;\n"
+         "                         --dir=. the current folder)\n"
          "  --assets=DIR           where ZANTIL.FNT and ZANTIL.SCR are looked for first\n"
          "  --keys=FILE            feed a key script to the keyboard\n"
          "  --record=FILE          write every key received, as a key script\n"
@@ -66,7 +71,7 @@ std::string UsageText() {
          "  --scale=N              window size as N times 640 x 350 (4:3: 640 x 480)\n"
          "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
          "  --aspect=4:3|square    show the picture as the monitor did, or 1:1 pixels\n"
-         "  --help                 show this help and exit\n"
+         "  -h, --help             show this help and exit\n"
          "  --version              show the version and exit\n";
 }
 
@@ -75,14 +80,25 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     if (error) *error = why;
     return false;
   };
-  std::size_t i = 0;
-  for (; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (!arg.starts_with("--")) break;
-    if (arg == "--") {
-      ++i;
-      break;
+  // Options may come before or after NUMBER; "--" ends them. A word that
+  // starts with "-" and a digit or "." is a (negative) number.
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (optionsEnded || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') ||
+        arg[1] == '.') {
+      words.push_back(arg);
+      continue;
     }
+    if (arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (arg == "-h") {
+      options.help = true;
+      continue;
+    }
+    if (!arg.starts_with("--")) return fail("unknown option " + arg);
     const auto eq = arg.find('=');
     const std::string name = arg.substr(0, eq);
     const bool hasValue = eq != std::string::npos;
@@ -111,6 +127,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.version = true;
     } else if (name == "--display") {
       if (!needValue()) return false;
+      options.displayGiven = true;
       if (value == "window") {
         options.display = Options::Display::Window;
       } else if (value == "none") {
@@ -144,7 +161,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       options.run.hz = real;
     } else if (name == "--dir") {
       if (!needValue()) return false;
-      options.run.dataDir = value;
+      options.dir = value;
     } else if (name == "--assets") {
       if (!needValue()) return false;
       options.run.assetsDir = value;
@@ -197,9 +214,9 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     }
   }
   std::string text;
-  for (; i < args.size(); ++i) {
+  for (const std::string& word : words) {
     if (!text.empty()) text += ' ';
-    text += args[i];
+    text += word;
   }
   options.run.commandLine = text;
   return true;

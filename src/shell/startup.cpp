@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "display/backdrop.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "display/transitions.h"
@@ -23,10 +24,15 @@ using platform::kPageBytes;
 
 // The adapter's palette for the game, in write order: bright colours without
 // the adapter's added white, register 8 a dark grey that the glow pulses.
-constexpr int kStartPalette[][2] = {{0, 0x00},  {8, 0x38},  {7, 0x07},  {15, 0x3F}, {9, 0x09},
-                                    {1, 0x01},  {10, 0x12}, {2, 0x02},  {12, 0x24}, {4, 0x04},
-                                    {14, 0x36}, {6, 0x26},  {13, 0x2D}, {5, 0x05},  {11, 0x1B},
-                                    {3, 0x03},  {15, 0x3F}, {7, 0x07}};
+constexpr int kStartPalette[][2] = {{0, 0x00},  {display::kGlowRegister, display::kGlowColour},
+                                    {7, 0x07},  {15, 0x3F},
+                                    {9, 0x09},  {1, 0x01},
+                                    {10, 0x12}, {2, 0x02},
+                                    {12, 0x24}, {4, 0x04},
+                                    {14, 0x36}, {6, 0x26},
+                                    {13, 0x2D}, {5, 0x05},
+                                    {11, 0x1B}, {3, 0x03},
+                                    {15, 0x3F}, {7, 0x07}};
 
 // The big logo, four rows of 17 glyphs.
 constexpr int kLogoRows[4][17] = {
@@ -139,6 +145,8 @@ void StartUp(Context& ctx) {
 
   ShowPages(ctx, 0, 1);
   ClearPages(ctx, 3);
+  // The spare page keeps the backdrop the first menu screen is built on.
+  PaintBackdrop(ctx, SparePage);
   BuildDissolveOrder(ctx);
 
   // The title image fills the title page and goes to the drawing page.
@@ -149,7 +157,7 @@ void StartUp(Context& ctx) {
 
   screen.logoSweep.Tick = -1000;
   screen.GlowCycling = false;
-  SetPalette(ctx, 8, 0x38);
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
   Dissolve(ctx);
 
   // The lower title area is blanked for the score tables, on the drawing page

@@ -1,6 +1,10 @@
 #include "platform/window/audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +17,29 @@ namespace zantil::platform {
 
 namespace {
 
+// Sends stderr to /dev/null for as long as it lives.
+class QuietStderr {
+ public:
+  QuietStderr() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
 class SdlSound final : public SpeakerSound {
  public:
   explicit SdlSound(AudioProbe* probe) : probe_(probe) {}
@@ -22,6 +49,9 @@ class SdlSound final : public SpeakerSound {
   }
 
   bool Open(int volume, bool filter, std::string* error) {
+    // The audio libraries under SDL (ALSA above all) write their own
+    // complaints to stderr when there is no device; the game says it once.
+    const QuietStderr quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       if (error) *error = std::string("no audio: ") + SDL_GetError();
       return false;

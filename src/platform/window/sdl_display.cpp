@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string_view>
 
 #include "platform/keymap.h"
 #include "platform/real_time.h"
 #include "platform/window/audio.h"
+#include "platform/window/gamepads.h"
 
 namespace zantil::platform {
 
@@ -130,6 +132,7 @@ class SdlDisplay final : public Display {
   }
 
   ~SdlDisplay() override {
+    pads_.reset();
     if (target_) SDL_DestroyTexture(target_);
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -145,9 +148,18 @@ class SdlDisplay final : public Display {
     }
     const int aspectHeight = options_.squarePixels ? kPictureHeight : 480;
     int scale = options_.scale;
+    SDL_Rect usable{0, 0, 1280, 960};
+    const bool knowDesktop = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+    if (scale > 0 && knowDesktop) {
+      // Never a window larger than the desktop can show.
+      const int fits = FittingScale(scale, kPictureWidth, aspectHeight, usable.w, usable.h);
+      if (fits < scale) {
+        std::cerr << "zantil: --scale=" << scale << " does not fit the desktop (" << usable.w
+                  << " x " << usable.h << "); the window takes --scale=" << fits << "\n";
+        scale = fits;
+      }
+    }
     if (scale <= 0) {
-      SDL_Rect usable{0, 0, 1280, 960};
-      SDL_GetDisplayUsableBounds(0, &usable);
       scale = std::max(
           1, std::min((usable.w * 9 / 10) / kPictureWidth, (usable.h * 9 / 10) / aspectHeight));
       scale = std::min(scale, 2);
@@ -199,6 +211,7 @@ class SdlDisplay final : public Display {
       SDL_RenderPresent(renderer_);
     }
     SDL_StartTextInput();
+    pads_.emplace();
     timer_.Start();
     return true;
   }
@@ -268,6 +281,7 @@ class SdlDisplay final : public Display {
           }
           break;
         default:
+          if (pads_) pads_->Handle(event, keys);
           break;
       }
     }
@@ -279,6 +293,10 @@ class SdlDisplay final : public Display {
   void SetStatus(std::string_view status) override {
     const std::string title = status.empty() ? "ZANTIL" : "ZANTIL - " + std::string(status);
     SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void SetBoundKeys(BoundKeys keys) override {
+    if (pads_) pads_->SetBoundKeys(std::move(keys));
   }
 
   void EndPicture() override {
@@ -657,6 +675,7 @@ class SdlDisplay final : public Display {
   std::vector<SDL_Rect> rects_;
   int tapW_ = 0, tapH_ = 0;
   SDL_Surface* lastSurface_ = nullptr;
+  std::optional<Gamepads> pads_;
 };
 
 }  // namespace
@@ -673,7 +692,7 @@ std::unique_ptr<SoundService> MakeWindowSound(const RunConfig& config) {
   std::string error;
   auto sound = MakeSdlSound(config.volume, &error);
   if (!sound) {
-    std::cerr << "zantil: " << error << "; playing without sound\n";
+    std::cerr << "zantil: no audio device: sound off\n";
     return std::make_unique<SilentSound>();
   }
   return sound;

@@ -1,9 +1,9 @@
-#include "game/wells.h"
+#include "play/wells.h"
 
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "play/drawing.h"
-#include "shell/context.h"
+#include "play/play_context.h"
 
 namespace zantil {
 namespace {
@@ -17,7 +17,7 @@ int ScreenRow(int wellRow) { return wellRow + WellTop - 1; }
 
 }  // namespace
 
-void ClearWells(Context& ctx, int mask) {
+void ClearWells(PlayContext& ctx, int mask) {
   for (int r = 1; r <= WellHeight; ++r) {
     for (int c = 1; c <= WellWidth; ++c) {
       ctx.well.WellPiece[r][c] = -1;
@@ -44,7 +44,7 @@ void ClearWells(Context& ctx, int mask) {
   }
 }
 
-void SyncWellRows(Context& ctx, int mask, int firstRow, int count) {
+void SyncWellRows(PlayContext& ctx, int mask, int firstRow, int count) {
   for (int r = firstRow; r < firstRow + count; ++r) {
     for (int well = 1; well <= 2; ++well) {
       if (!(mask & well)) continue;
@@ -54,14 +54,14 @@ void SyncWellRows(Context& ctx, int mask, int firstRow, int count) {
   }
 }
 
-void SyncWells(Context& ctx, int mask) { SyncWellRows(ctx, mask, -1, WellHeight); }
+void SyncWells(PlayContext& ctx, int mask) { SyncWellRows(ctx, mask, -1, WellHeight); }
 
-void FlipAndSyncWells(Context& ctx, int mask) {
+void FlipAndSyncWells(PlayContext& ctx, int mask) {
   FlipPages(ctx);
   SyncWells(ctx, mask);
 }
 
-void FlipAndSyncRows(Context& ctx, int mask, int firstRow, int count) {
+void FlipAndSyncRows(PlayContext& ctx, int mask, int firstRow, int count) {
   FlipPages(ctx);
   SyncWellRows(ctx, mask, firstRow, count);
 }

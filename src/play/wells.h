@@ -4,17 +4,17 @@
 #pragma once
 
 namespace zantil {
-struct Context;
+struct PlayContext;
 
 // Empties the Well (the floor row below stays occupied) and wipes the wells
 // of mask on both pages, with two page flips.
-void ClearWells(Context& ctx, int mask);
+void ClearWells(PlayContext& ctx, int mask);
 // Copies well rows firstRow .. firstRow + count - 1 from the shown page onto
 // the drawing page.
-void SyncWellRows(Context& ctx, int mask, int firstRow, int count);
+void SyncWellRows(PlayContext& ctx, int mask, int firstRow, int count);
 // Screen rows 1..20: the two rows above each well and well rows 1..18.
-void SyncWells(Context& ctx, int mask);
-void FlipAndSyncWells(Context& ctx, int mask);
-void FlipAndSyncRows(Context& ctx, int mask, int firstRow, int count);
+void SyncWells(PlayContext& ctx, int mask);
+void FlipAndSyncWells(PlayContext& ctx, int mask);
+void FlipAndSyncRows(PlayContext& ctx, int mask, int firstRow, int count);
 
 }  // namespace zantil

@@ -1,0 +1,71 @@
+#include "display/backdrop.h"
+
+#include <cstdint>
+
+#include "display/display_context.h"
+#include "display/well_geometry.h"
+
+namespace zantil {
+namespace {
+
+// The page: full blocks in white on light grey, the very cell that an erased
+// preview, the badge's filler and the wiped logo leave behind.
+constexpr int kPageGlyph = 219;
+constexpr int kPageColour = 15 + 16 * 7;
+constexpr int kInteriorColour = 0;
+constexpr int kOutline = 0 + 16 * 7;             // black edge on the grey frame
+constexpr int kRim = 15 + 16 * 7;                // white lip where the frame meets the well
+constexpr int kShadow = 0 + 16 * 15;             // black edge drawn on the white page
+constexpr int kPlinth = 15 + 16 * 7;             // blank grey, as the captions are wiped
+constexpr int kFloorRow = WellTop + WellHeight;  // 23, below well row 20
+constexpr int kPlinthRow = kFloorRow + 1;        // 24
+
+class Page {
+ public:
+  Page(DisplayContext& ctx, int page)
+      : cells_(ctx.platform.Adapter().Memory() + page * platform::kPageBytes) {}
+  void Put(int row, int column, int glyph, int colour) {
+    std::uint8_t* cell = cells_ + (row - 1) * 160 + (column - 1) * 2;
+    cell[0] = static_cast<std::uint8_t>(glyph);
+    cell[1] = static_cast<std::uint8_t>(colour);
+  }
+
+ private:
+  std::uint8_t* cells_;
+};
+
+// One well with its frame; `left` is the frame's outer column (6 or 52).
+void PaintWell(Page& page, int left) {
+  const int first = left + 2, last = left + 2 * WellWidth + 1;  // the interior
+  for (int row = 1; row <= kFloorRow - 1; ++row)
+    for (int c = first; c <= last; ++c) page.Put(row, c, ' ', kInteriorColour);
+  // The walls, two columns each side, from the frame's top edge down to the
+  // plinth; the edge above them is drawn on the page.
+  for (int c : {left, left + 1, last + 1, last + 2})
+    page.Put(WellTop - 1, c, kFrameBottomLine, kShadow);
+  for (int row = WellTop; row <= kPlinthRow; ++row) {
+    page.Put(row, left, kFrameLeftLine, kOutline);
+    page.Put(row, left + 1, row < kFloorRow ? kFrameRightLine : ' ',
+             row < kFloorRow ? kRim : kPlinth);
+    page.Put(row, last + 1, row < kFloorRow ? kFrameLeftLine : ' ',
+             row < kFloorRow ? kRim : kPlinth);
+    page.Put(row, last + 2, kFrameRightLine, kOutline);
+  }
+  for (int c = first; c <= last; ++c) {
+    page.Put(kFloorRow, c, kFrameTopLine, kRim);
+    page.Put(kPlinthRow, c, ' ', kPlinth);
+  }
+  for (int c = left; c <= last + 2; ++c) page.Put(kPlinthRow + 1, c, kFrameTopLine, kShadow);
+}
+
+}  // namespace
+
+void PaintBackdrop(DisplayContext& ctx, int page) {
+  Page cells(ctx, page);
+  for (int row = 1; row <= 25; ++row)
+    for (int c = 1; c <= 80; ++c) cells.Put(row, c, kPageGlyph, kPageColour);
+  PaintWell(cells, BlueWellLeft);
+  PaintWell(cells, RedWellLeft);
+}
+
+}  // namespace zantil

@@ -1,0 +1,70 @@
+#include "platform/window/gamepads.h"
+
+namespace zantil::platform {
+
+Gamepads::Gamepads() {
+  // Without the subsystem there are simply no pads; the keyboard plays.
+  initialised_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+Gamepads::~Gamepads() {
+  for (Pad& pad : pads_) {
+    if (pad.controller) SDL_GameControllerClose(pad.controller);
+  }
+  if (initialised_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void Gamepads::Handle(const SDL_Event& event, std::vector<KeyString>& keys) {
+  if (!initialised_) return;
+  switch (event.type) {
+    case SDL_CONTROLLERDEVICEADDED:  // also sent for the pads present at the start
+      Add(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      Remove(event.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERAXISMOTION: {
+      const SDL_JoystickID id =
+          event.type == SDL_CONTROLLERBUTTONDOWN ? event.cbutton.which : event.caxis.which;
+      if (Pad* pad = Find(id)) {
+        const int player = pad == &pads_[0] ? 1 : 2;
+        for (auto& key : TranslatePadEvent(event, player, pad->stick, keys_))
+          keys.push_back(std::move(key));
+      }
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void Gamepads::Add(int deviceIndex) {
+  // A third pad, or one already open, changes nothing.
+  const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+  if (Find(id)) return;
+  for (Pad& pad : pads_) {
+    if (pad.controller) continue;
+    pad.controller = SDL_GameControllerOpen(deviceIndex);
+    if (!pad.controller) return;
+    pad.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad.controller));
+    pad.stick = {};
+    return;
+  }
+}
+
+void Gamepads::Remove(SDL_JoystickID id) {
+  if (Pad* pad = Find(id)) {
+    SDL_GameControllerClose(pad->controller);
+    *pad = Pad{};
+  }
+}
+
+Gamepads::Pad* Gamepads::Find(SDL_JoystickID id) {
+  for (Pad& pad : pads_) {
+    if (pad.controller && pad.id == id) return &pad;
+  }
+  return nullptr;
+}
+
+}  // namespace zantil::platform
