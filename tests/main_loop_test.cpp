@@ -81,12 +81,14 @@ TEST_F(MainLoopTest, TheFirstKeyCountsAtOnceLaterOnesOnlyAfterFifteenFrames) {
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(pictures.back().cells[2 * i + 1], 0) << i;
 }
 
-TEST_F(MainLoopTest, AnOrderlyQuitInTheMenuSavesBothFiles) {
+TEST_F(MainLoopTest, AnOrderlyQuitInTheMenuSavesTheKeysAndLeavesTheScoresAsRead) {
   Start("30 a\n400 quit\n");
   EXPECT_THROW(ProgramMain(*ctx), platform::QuitRequested);
   OrderlyQuit(*ctx);
   EXPECT_EQ(ReadFile(folder / "ZANTIL.KEY").size(), 30u);
-  EXPECT_EQ(ReadFile(folder / "ZANTIL.SCO").size(), 21u * 14);
+  // No new entry: the score file stays as the first reading made it.
+  EXPECT_TRUE(fs::exists(folder / "ZANTIL.SCO"));
+  EXPECT_EQ(ReadFile(folder / "ZANTIL.SCO"), "");
 }
 
 TEST_F(MainLoopTest, TheDemonstrationPlaysAloneAndGoesStraightBackToTheMenu) {

@@ -1,8 +1,13 @@
 // The platform services: palette colours, key mapping, number text, record
 // files, the random generator and the frame clock of the headless display.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -120,37 +125,86 @@ class RecordFileTest : public ::testing::Test {
   zantil::testing::TempFolder dir_{"zantil-records"};
 };
 
-TEST_F(RecordFileTest, CreatesReadsBeyondTheEndAndExtends) {
+TEST_F(RecordFileTest, ReadingCreatesAMissingFileAndRecordsPadWithZeros) {
   const auto path = dir_ / "F.DAT";
-  RecordFile file;
+  std::vector<std::uint8_t> bytes{1};
   std::string error;
-  ASSERT_TRUE(file.Open(path, 4, &error)) << error;
-  EXPECT_TRUE(std::filesystem::exists(path));
+  ASSERT_TRUE(ReadRecordFile(path, 8, true, bytes, &error)) << error;
+  EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
-  EXPECT_EQ(file.Get(3), std::vector<std::uint8_t>(4, 0));
-  const std::uint8_t data[] = {'A', 'B', 'C', 'D'};
-  ASSERT_TRUE(file.Put(3, data, &error)) << error;
-  file.Close();
-  EXPECT_EQ(std::filesystem::file_size(path), 12u);
-  ASSERT_TRUE(file.Open(path, 4, &error));
-  EXPECT_EQ(file.Get(1), std::vector<std::uint8_t>(4, 0));
-  EXPECT_EQ(file.Get(3), std::vector<std::uint8_t>(data, data + 4));
-  EXPECT_EQ(file.Get(4), std::vector<std::uint8_t>(4, 0));
-}
 
-TEST_F(RecordFileTest, ShortLastRecordReadsZeroPadded) {
-  const auto path = dir_ / "S.DAT";
-  std::ofstream(path, std::ios::binary) << "ABCDEF";
-  RecordFile file;
-  ASSERT_TRUE(file.Open(path, 4, nullptr));
-  EXPECT_EQ(file.Get(2), (std::vector<std::uint8_t>{'E', 'F', 0, 0}));
-}
+  std::ofstream(path, std::ios::binary) << "ABCDEFGHIJ";
+  ASSERT_TRUE(ReadRecordFile(path, 6, false, bytes, &error)) << error;
+  EXPECT_EQ(GetRecord(bytes, 1, 4), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D'}));
+  EXPECT_EQ(GetRecord(bytes, 2, 4), (std::vector<std::uint8_t>{'E', 'F', 0, 0}));
+  EXPECT_EQ(GetRecord(bytes, 3, 4), std::vector<std::uint8_t>(4, 0));
 
-TEST_F(RecordFileTest, UnwritableFolderIsReported) {
-  RecordFile file;
-  std::string error;
-  EXPECT_FALSE(file.Open(dir_ / "missing" / "F.DAT", 4, &error));
+  EXPECT_FALSE(ReadRecordFile(dir_ / "missing" / "F.DAT", 4, true, bytes, &error));
   EXPECT_NE(error.find("F.DAT"), std::string::npos) << error;
+}
+
+TEST_F(RecordFileTest, ReplaceFileWritesTheWholeFileInStepsAndKeepsItsMode) {
+  const auto path = dir_ / "F.DAT";
+  std::ofstream(path, std::ios::binary) << "old contents, longer";
+  std::filesystem::permissions(path, std::filesystem::perms(0640));
+  std::vector<SaveStep> steps;
+  const std::vector<std::uint8_t> bytes{'n', 'e', 'w'};
+  std::string error;
+  ASSERT_TRUE(ReplaceFile(
+      path, bytes, [&](SaveStep s) { steps.push_back(s); }, &error))
+      << error;
+  EXPECT_EQ(zantil::testing::ReadFile(path), "new");
+  EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0640));
+  EXPECT_EQ(steps,
+            (std::vector<SaveStep>{SaveStep::CreateTemporary, SaveStep::Write, SaveStep::Flush,
+                                   SaveStep::Rename, SaveStep::SyncFolder, SaveStep::Done}));
+  // Nothing but the file is left in the folder.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);
+}
+
+TEST_F(RecordFileTest, APlantedLinkIsReplacedAndADirectoryRefused) {
+  const auto target = dir_ / "elsewhere";
+  std::ofstream(target) << "keep me";
+  const auto link = dir_ / "F.DAT";
+  std::filesystem::create_symlink(target, link);
+  const std::vector<std::uint8_t> bytes{'x'};
+  std::string error;
+  ASSERT_TRUE(ReplaceFile(link, bytes, nullptr, &error)) << error;
+  EXPECT_FALSE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(zantil::testing::ReadFile(link), "x");
+  EXPECT_EQ(zantil::testing::ReadFile(target), "keep me");
+
+  // A link to nowhere is not followed when reading creates the file.
+  std::filesystem::remove(link);
+  std::filesystem::create_symlink(dir_ / "nowhere", link);
+  std::vector<std::uint8_t> read;
+  EXPECT_TRUE(ReadRecordFile(link, 4, true, read, &error)) << error;
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
+
+  const auto folder = dir_ / "D.DAT";
+  std::filesystem::create_directory(folder);
+  EXPECT_FALSE(ReplaceFile(folder, bytes, nullptr, &error));
+  EXPECT_EQ(error, std::strerror(EISDIR));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 3);  // no temporary
+}
+
+TEST_F(RecordFileTest, ALockExcludesOthersUntilReleasedAndLeavesNoFile) {
+  const auto path = dir_ / "F.DAT.lock";
+  FileLock lock;
+  std::string error;
+  ASSERT_TRUE(lock.Acquire(path, &error)) << error;
+  const int other = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(other, 0);
+  EXPECT_NE(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(errno, EWOULDBLOCK);
+  lock.Release();
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);  // the old file is free
+  ::close(other);
+  // Taken again, it makes a new lock file.
+  ASSERT_TRUE(lock.Acquire(path, &error)) << error;
+  EXPECT_TRUE(std::filesystem::exists(path));
 }
 
 TEST(RecordFields, RealsAreLittleEndianSinglesAndFieldsPadWithBlanks) {

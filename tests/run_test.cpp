@@ -101,7 +101,7 @@ TEST_F(ProgramRun, MissingAssetsBadOptionsAndBadScriptsFail) {
   EXPECT_NE(File("err.txt").find("line 2"), std::string::npos) << File("err.txt");
 }
 
-TEST_F(ProgramRun, QuitFromTheMenuSavesBothFilesAndEndsCleanly) {
+TEST_F(ProgramRun, QuitFromTheMenuSavesTheKeysAndEndsCleanly) {
   // The real font and title beside the program; the keys end start-up, the
   // title page and the menu.
   fs::remove_all(dir_ / "assets");
@@ -109,7 +109,9 @@ TEST_F(ProgramRun, QuitFromTheMenuSavesBothFilesAndEndsCleanly) {
   ASSERT_EQ(Run("--seed=2 --date=01-02-2026 --keys=keys.txt"), 0) << File("err.txt");
   EXPECT_EQ(File("data/zantil/ZANTIL.KEY"),
             std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ");
-  EXPECT_EQ(File("data/zantil/ZANTIL.SCO").size(), 21u * 14);
+  // No new entry: the score file stays as the first reading made it.
+  EXPECT_TRUE(fs::exists(dir_ / "data" / "zantil" / "ZANTIL.SCO"));
+  EXPECT_EQ(File("data/zantil/ZANTIL.SCO"), "");
   EXPECT_EQ(File("err.txt"), "");
 }
 
@@ -154,7 +156,8 @@ TEST_P(DataFolderRun, KeyAndScoreFilesGoToTheChosenFolder) {
             0)
       << File("err.txt");
   EXPECT_EQ(File(std::string(c.folder) + "/ZANTIL.KEY").size(), 30u) << File("err.txt");
-  EXPECT_EQ(File(std::string(c.folder) + "/ZANTIL.SCO").size(), 21u * 14);
+  // Read (and so made) there; with no new entry it is not written.
+  EXPECT_TRUE(fs::exists(dir_ / c.folder / "ZANTIL.SCO"));
   for (const char* other : {"xdg/zantil", "home/.local/share/zantil", ".", "given"}) {
     if (std::string(other) == c.folder) continue;
     EXPECT_FALSE(fs::exists(dir_ / other / "ZANTIL.KEY")) << other;

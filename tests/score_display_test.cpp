@@ -43,8 +43,8 @@ class ShowBestScoresTest : private EntryFolder, public testing::DisplayTest {
 
 TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
   LoadScoreTables(ctx);
-  ctx.ScoreTables[0][1] = {"IAN", 1234567};
-  ctx.ScoreTables[1][2] = {"AB", 950};
+  InsertScore(ctx, 0, 1234567, "IAN");
+  InsertScore(ctx, 1, 950, "AB");
   SaveScoreTables(ctx);
   ShowBestScores(ctx, 2);
   const int page = ctx.screen.pages.drawing;
@@ -63,9 +63,9 @@ TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
   // Row 13, today's entry 2: "AB " from column 61, 950 ends at column 58.
   EXPECT_EQ(Glyphs(page, 13, 61, 6), BigGlyphs("AB "));
   EXPECT_EQ(Glyphs(page, 13, 53, 6), BigGlyphs("950"));
-  // Row 21: entry 10 of both tables.
-  EXPECT_EQ(Glyphs(page, 21, 20, 9), BigNumber(1000));
-  EXPECT_EQ(Glyphs(page, 21, 53, 6), BigNumber(100));
+  // Row 21: entry 10 of both tables, the old entries 9 pushed down.
+  EXPECT_EQ(Glyphs(page, 21, 20, 9), BigNumber(2000));
+  EXPECT_EQ(Glyphs(page, 21, 53, 6), BigNumber(200));
   EXPECT_EQ(Glyphs(page, 21, 61, 6), BigGlyphs("QZX"));
 
   for (int i = 1; i <= 10; ++i) {
@@ -247,6 +247,38 @@ TEST_F(EnterInitialsTest, AQuitDuringTheEntryFilesTheInitialsAsTheyStand) {
     EXPECT_EQ(bytes.substr(10 * 14, 3), c.initials) << c.script;  // TODAY'S BEST 1
     EXPECT_EQ(bytes.substr(3, 4), bytes.substr(10 * 14 + 3, 4)) << "the same score";
     EXPECT_EQ(ctx->EntryRow[0][1], 1);
+  }
+}
+
+TEST_F(EnterInitialsTest, AQuitDuringBluesEntryKeepsRedsScoreToo) {
+  const struct {
+    const char* script;
+    float red;
+    const char* redLast;
+    int redRow;  // in today's table; -1: not filed
+  } cases[] = {
+      {"40 a\n45 quit\n", 1500, "", 2},    // below BLUE's 20000, in blanks
+      {"5 quit\n", 30000, "RRR", 1},       // before BLUE typed, above BLUE
+      {"40 a\n45 quit\n", 50, "RRR", -1},  // too low for either table
+  };
+  for (const auto& c : cases) {
+    fs::remove(folder / "ZANTIL.SCO");
+    Start(c.script);
+    ctx->PlayerMask = 3;
+    ctx->PlayerCount = 2;
+    ctx->Score[1] = 20000;
+    ctx->Score[2] = c.red;
+    ctx->entry.LastInitials[2] = c.redLast;
+    ctx->CurrentPlayer = 1;
+    EXPECT_THROW(EnterInitials(*ctx), platform::QuitRequested) << c.script;
+    const std::string bytes = FileBytes();
+    ASSERT_EQ(bytes.size(), 294u) << c.script;
+    const int blueRow = c.redRow == 1 ? 2 : 1;
+    EXPECT_EQ(bytes.substr((10 + blueRow - 1) * 14, 3), c.script[0] == '5' ? "   " : "A  ");
+    if (c.redRow > 0) {
+      EXPECT_EQ(bytes.substr((10 + c.redRow - 1) * 14, 3), *c.redLast ? c.redLast : "   ");
+    }
+    EXPECT_EQ(ctx->EntryRow[1][2], c.redRow) << c.script;
   }
 }
 

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "shell/context.h"
 #include "test_support.h"
@@ -71,25 +74,27 @@ TEST_F(ScoreFileTest, NoFileGivesTheDefaultsAndTheFirstWritingTheWholeFile) {
 
 TEST_F(ScoreFileTest, TablesRoundTripByteForByte) {
   LoadScoreTables(*ctx);
-  Entry(0, 1) = {"A B", 123456};
-  Entry(0, 2) = {"x", 7};            // padded with spaces
-  Entry(1, 10) = {"LONGER", 5};      // cut to three bytes
-  WriteFile(std::string(400, 'z'));  // a longer file ends up exactly 21 records
+  EXPECT_EQ(InsertScore(*ctx, 0, 123456, "A B"), 1);
+  EXPECT_EQ(InsertScore(*ctx, 1, 950, "x"), 2);        // padded with spaces
+  EXPECT_EQ(InsertScore(*ctx, 1, 200, "LONGER"), 10);  // cut to three bytes
+  WriteFile(std::string(400, 'z'));  // damaged and longer: the saved file is exactly 21 records
+  ::testing::internal::CaptureStderr();
   SaveScoreTables(*ctx);
+  ::testing::internal::GetCapturedStderr();
   const std::string bytes = FileBytes();
   ASSERT_EQ(bytes.size(), 294u);
   EXPECT_EQ(bytes.substr(0, 14), Record("A B", 123456));
-  EXPECT_EQ(bytes.substr(14, 14), Record("x  ", 7));
-  EXPECT_EQ(bytes.substr(19 * 14, 14), Record("LON", 5));
+  EXPECT_EQ(bytes.substr(11 * 14, 14), Record("x  ", 950));
+  EXPECT_EQ(bytes.substr(19 * 14, 14), Record("LON", 200));
   EXPECT_EQ(bytes.substr(20 * 14), DateRecord(kToday));
 
   Restart(folder);
   LoadScoreTables(*ctx);
   EXPECT_EQ(Entry(0, 1).initials, "A B");
   EXPECT_EQ(Entry(0, 1).score, 123456.0f);
-  EXPECT_EQ(Entry(0, 2).initials, "x  ");
+  EXPECT_EQ(Entry(1, 2).initials, "x  ");
   EXPECT_EQ(Entry(1, 10).initials, "LON");
-  EXPECT_EQ(Entry(0, 3).score, 8000.0f);
+  EXPECT_EQ(Entry(0, 3).score, 9000.0f);
 }
 
 TEST_F(ScoreFileTest, ANewDateStartsTodaysTableOver) {
@@ -130,20 +135,24 @@ TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
   file += Record("NEG", -5);                                       // 4
   file += Record(std::string("A\nB"), 9999);                       // 5
   file += Record("\x01\x02\x03", 100);                             // 6
-  for (int i = 7; i <= 20; ++i) file += Record("FIN", 500);
+  file += Record("HLF", 12.5f);                                    // 7: not whole
+  file += Record("WID", 10000000);                                 // 8: wider than the column
+  file += Record("TOP", HighestScore);                             // 9 kept
+  for (int i = 10; i <= 20; ++i) file += Record("FIN", 500);
   file += DateRecord(kToday);
   file += "extra";  // beyond the 21 records: ignored
   WriteFile(file);
   ::testing::internal::CaptureStderr();
   LoadScoreTables(*ctx);
   const std::string report = ::testing::internal::GetCapturedStderr();
-  EXPECT_NE(report.find("ZANTIL.SCO is damaged (records 2, 3, 4, 5, 6)"), std::string::npos)
+  EXPECT_NE(report.find("ZANTIL.SCO is damaged (records 2, 3, 4, 5, 6, 7, 8)"), std::string::npos)
       << report;
   EXPECT_EQ(Entry(0, 1).initials, "OK ");
-  for (int i = 2; i <= 6; ++i) {
+  for (int i = 2; i <= 8; ++i) {
     EXPECT_EQ(Entry(0, i).initials, "QZX") << i;
     EXPECT_EQ(Entry(0, i).score, 10000.0f - 1000.0f * (i - 1)) << i;
   }
+  EXPECT_EQ(Entry(0, 9).score, HighestScore);
   EXPECT_EQ(Entry(1, 10).initials, "FIN");
 
   // A second reading of the same file does not repeat the report.
@@ -174,6 +183,124 @@ TEST_F(ScoreFileTest, AnUnwritableFolderKeepsTheTablesInMemory) {
   EXPECT_NE(report.find("not saved"), std::string::npos) << report;
   EXPECT_EQ(Entry(0, 1).initials, "NEW");
   EXPECT_EQ(Entry(0, 2).score, 10000.0f);
+}
+
+// A second instance on the same folder, as a second player's program.
+struct Instance {
+  explicit Instance(const fs::path& folder, const char* date = kToday) {
+    platform::RunConfig config;
+    config.dataDir = folder;
+    config.date = date;
+    testing::StartRun(machine, ctx, config);
+  }
+  std::unique_ptr<platform::Platform> machine;
+  std::unique_ptr<Context> ctx;
+};
+
+TEST_F(ScoreFileTest, TwoInstancesKeepEachOthersEntries) {
+  Instance other(folder);
+  LoadScoreTables(*ctx);
+  LoadScoreTables(*other.ctx);
+  // Both read the file before either writes; equal scores, the later above.
+  EXPECT_EQ(InsertScore(*ctx, 0, 20000, "AAA"), 1);
+  EXPECT_EQ(InsertScore(*other.ctx, 0, 20000, "BBB"), 1);
+  EXPECT_EQ(InsertScore(*other.ctx, 1, 150, "BBB"), 10);
+  SaveScoreTables(*ctx);
+  SaveScoreTables(*other.ctx);
+  EXPECT_EQ(Entry(0, 1).initials, "AAA");  // this instance's tables are the file as it wrote it
+
+  Restart(folder);
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1), (ScoreEntry{"BBB", 20000}));
+  EXPECT_EQ(Entry(0, 2), (ScoreEntry{"AAA", 20000}));
+  EXPECT_EQ(Entry(0, 3), (ScoreEntry{"QZX", 10000}));
+  EXPECT_EQ(Entry(0, 10).score, 3000.0f);
+  EXPECT_EQ(Entry(1, 9), (ScoreEntry{"QZX", 200}));
+  EXPECT_EQ(Entry(1, 10), (ScoreEntry{"BBB", 150}));
+
+  // An entry of today's table goes into the file's table of today: one from
+  // yesterday is not there any more.
+  Instance yesterday(folder, "03-13-2024");
+  LoadScoreTables(*yesterday.ctx);
+  InsertScore(*yesterday.ctx, 1, 900, "OLD");
+  SaveScoreTables(*yesterday.ctx);
+  LoadScoreTables(*ctx);
+  InsertScore(*ctx, 1, 950, "NEW");
+  SaveScoreTables(*ctx);
+  Restart(folder);
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(1, 2), (ScoreEntry{"NEW", 950}));
+  EXPECT_EQ(Entry(1, 3), (ScoreEntry{"QZX", 900}));
+  EXPECT_EQ(Entry(0, 1).initials, "BBB");  // the all-time table stays
+}
+
+TEST_F(ScoreFileTest, AShutdownWithNothingNewLeavesTheFileAsItIs) {
+  std::string file;
+  for (int i = 1; i <= 20; ++i) file += Record("ABC", 50000.0f - i);
+  file += DateRecord("03-13-2024");
+  WriteFile(file);
+  LoadScoreTables(*ctx);
+  SaveScoreTables(*ctx, SaveOccasion::Shutdown);
+  EXPECT_EQ(FileBytes(), file);
+
+  // Another instance wrote meanwhile: its file stays too.
+  Instance other(folder);
+  LoadScoreTables(*other.ctx);
+  InsertScore(*other.ctx, 0, 60000, "BBB");
+  SaveScoreTables(*other.ctx);
+  const std::string written = FileBytes();
+  SaveScoreTables(*ctx, SaveOccasion::Shutdown);
+  EXPECT_EQ(FileBytes(), written);
+
+  // After an initials entry the file is written even with nothing new.
+  SaveScoreTables(*ctx);
+  EXPECT_EQ(FileBytes().substr(20 * 14), DateRecord(kToday));
+  EXPECT_EQ(FileBytes().substr(0, 14), Record("BBB", 60000));
+}
+
+// Keeps the host's status line.
+class StatusDisplay final : public platform::Display {
+ public:
+  explicit StatusDisplay(std::string& status) : status_(status) {}
+  std::uint64_t WaitForNextFrame(std::uint64_t frame) override { return frame + 1; }
+  void Present(const platform::Picture&) override {}
+  void TakeInput(std::vector<platform::KeyString>&, bool&) override {}
+  double SecondsSinceMidnight(std::uint64_t) override { return 0; }
+  void SetStatus(std::string_view status) override { status_ = status; }
+
+ private:
+  std::string& status_;
+};
+
+TEST_F(ScoreFileTest, AFailedSaveIsShownAndMadeGoodByTheNextSave) {
+  std::string status;
+  platform::RunConfig config;
+  config.dataDir = folder;
+  config.date = kToday;
+  testing::StartRun(machine, ctx, config, std::make_unique<StatusDisplay>(status));
+  fs::create_directory(ScorePath());  // a file that is a folder
+  ::testing::internal::CaptureStderr();
+  LoadScoreTables(*ctx);
+  InsertScore(*ctx, 0, 12345, "NEW");
+  SaveScoreTables(*ctx);
+  const std::string report = ::testing::internal::GetCapturedStderr();
+  const std::string reason = std::strerror(EISDIR);
+  EXPECT_NE(report.find(ScorePath().string() + ": " + reason), std::string::npos) << report;
+  EXPECT_EQ(status, "cannot save " + ScorePath().string() + ": " + reason);
+  EXPECT_EQ(machine->SaveProblems(),
+            std::vector<std::string>{ScorePath().string() + " could not be saved: " + reason});
+  machine->SetStatus("PAUSED");  // another status line stands after it
+  EXPECT_EQ(status, "cannot save " + ScorePath().string() + ": " + reason + " - PAUSED");
+  machine->SetStatus("");
+
+  // The entry is still there to see, and the shutdown saves it once it can.
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1).initials, "NEW");
+  fs::remove(ScorePath());
+  SaveScoreTables(*ctx, SaveOccasion::Shutdown);
+  EXPECT_EQ(FileBytes().substr(0, 14), Record("NEW", 12345));
+  EXPECT_EQ(status, "");
+  EXPECT_TRUE(machine->SaveProblems().empty());
 }
 
 TEST_F(ScoreFileTest, InsertScorePositionsAndTies) {

@@ -14,9 +14,8 @@ constexpr int kPageGlyph = 219;
 constexpr int kPageColour = 15 + 16 * 7;
 constexpr int kInteriorColour = 0;
 constexpr int kOutline = 0 + 16 * 7;             // black edge on the grey frame
-constexpr int kRim = 15 + 16 * 7;                // white lip where the frame meets the well
 constexpr int kShadow = 0 + 16 * 15;             // black edge drawn on the white page
-constexpr int kPlinth = 15 + 16 * 7;             // blank grey, as the captions are wiped
+constexpr int kGrey = 15 + 16 * 7;               // blank grey, as the captions are wiped
 constexpr int kFloorRow = WellTop + WellHeight;  // 23, below well row 20
 constexpr int kPlinthRow = kFloorRow + 1;        // 24
 
@@ -35,26 +34,21 @@ class Page {
 };
 
 // One well with its frame; `left` is the frame's outer column (6 or 52).
+// The frame is a grey tray: two columns a side from the frame's top edge
+// down, the floor below well row 20 and the plinth below it, outlined in
+// black; the interior above the floor is black up to the top of the screen.
 void PaintWell(Page& page, int left) {
   const int first = left + 2, last = left + 2 * WellWidth + 1;  // the interior
-  for (int row = 1; row <= kFloorRow - 1; ++row)
+  for (int row = WellTop; row <= kPlinthRow; ++row)
+    for (int c = left; c <= last + 2; ++c) page.Put(row, c, ' ', kGrey);
+  for (int row = 1; row < kFloorRow; ++row)
     for (int c = first; c <= last; ++c) page.Put(row, c, ' ', kInteriorColour);
-  // The walls, two columns each side, from the frame's top edge down to the
-  // plinth; the edge above them is drawn on the page.
-  for (int c : {left, left + 1, last + 1, last + 2})
-    page.Put(WellTop - 1, c, kFrameBottomLine, kShadow);
   for (int row = WellTop; row <= kPlinthRow; ++row) {
     page.Put(row, left, kFrameLeftLine, kOutline);
-    page.Put(row, left + 1, row < kFloorRow ? kFrameRightLine : ' ',
-             row < kFloorRow ? kRim : kPlinth);
-    page.Put(row, last + 1, row < kFloorRow ? kFrameLeftLine : ' ',
-             row < kFloorRow ? kRim : kPlinth);
     page.Put(row, last + 2, kFrameRightLine, kOutline);
   }
-  for (int c = first; c <= last; ++c) {
-    page.Put(kFloorRow, c, kFrameTopLine, kRim);
-    page.Put(kPlinthRow, c, ' ', kPlinth);
-  }
+  for (int c : {left, left + 1, last + 1, last + 2})
+    page.Put(WellTop - 1, c, kFrameBottomLine, kShadow);
   for (int c = left; c <= last + 2; ++c) page.Put(kPlinthRow + 1, c, kFrameTopLine, kShadow);
 }
 

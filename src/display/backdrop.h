@@ -6,7 +6,7 @@
 namespace zantil {
 struct DisplayContext;
 
-// Glyphs of the frame: a one-dot line along one edge of the cell.
+// Glyphs of the frame: a line two dots thick along one edge of the cell.
 inline constexpr int kFrameLeftLine = 28;
 inline constexpr int kFrameRightLine = 29;
 inline constexpr int kFrameBottomLine = 30;

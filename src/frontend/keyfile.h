@@ -3,6 +3,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -10,16 +13,40 @@ namespace zantil {
 struct FrontendContext;
 
 inline constexpr int KeyRecordLength = 10;
+inline constexpr std::size_t KeyFileBytes = 3 * KeyRecordLength;
+
+// Indexed [player 1..2][LEFT..ROTATE].
+using KeyBindingSet = std::array<std::array<platform::KeyString, 5>, 3>;
 
 // The bindings of a first run: BLUE the cursor keys and the space bar, RED
-// "4", "6", "2", "8" and "0". Indexed [player 1..2][LEFT..ROTATE].
-std::array<std::array<platform::KeyString, 5>, 3> DefaultKeyBindings();
+// "4", "6", "2", "8" and "0".
+KeyBindingSet DefaultKeyBindings();
+
+// What a key file holds.
+struct KeySettings {
+  KeyBindingSet bindings{};
+  bool soundOn = true;
+  int playerMask = 1;
+  // A setting the file holds no valid value for, which took its default.
+  bool badSound = false;
+  bool badMode = false;
+  bool operator==(const KeySettings&) const = default;
+};
+
+// The settings of a key file's bytes: the defaults when a player's record
+// is missing (its LEFT field two zero bytes).
+KeySettings DecodeKeyFile(std::span<const std::uint8_t> bytes);
+// The 30 bytes of a key file holding the settings.
+std::vector<std::uint8_t> EncodeKeyFile(const KeySettings& settings);
+// Whether a key survives the file: a key made only of zero bytes does not
+// (it would read back as another key, or as a missing record).
+bool KeyFileCanStore(const platform::KeyString& key);
 
 // Fills KeyBindings, SoundOn and PlayerMask from the key file, creating it
 // empty when it is missing; a missing or short file gives the defaults.
 void LoadKeyFile(FrontendContext& ctx);
-// Writes the three records. A file that cannot be written is reported on
-// standard error; the game goes on.
+// Replaces the file whole, at once. A file that cannot be written is
+// reported and shown; the game goes on.
 void SaveKeyFile(FrontendContext& ctx);
 
 }  // namespace zantil

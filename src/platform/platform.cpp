@@ -1,6 +1,8 @@
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "platform/data_folder.h"
 #include "platform/png_writer.h"
+#include "platform/record_file.h"
 
 namespace zantil::platform {
 
@@ -225,6 +228,44 @@ std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
                         std::to_string(count)};
   return std::vector<std::uint8_t>(bytes.begin() + 7,
                                    bytes.begin() + 7 + static_cast<std::ptrdiff_t>(count));
+}
+
+bool Platform::SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                        std::string* error) {
+  const auto hook = [this](SaveStep) {
+    if (config_.killAtSaveStep && ++saveSteps_ == *config_.killAtSaveStep) std::raise(SIGKILL);
+  };
+  return ReplaceFile(path, bytes, hook, error);
+}
+
+void Platform::NoteSave(const std::filesystem::path& path, std::string_view reason) {
+  const auto known = std::find_if(saveProblems_.begin(), saveProblems_.end(),
+                                  [&](const auto& problem) { return problem.first == path; });
+  if (known != saveProblems_.end()) saveProblems_.erase(known);
+  if (!reason.empty()) saveProblems_.emplace_back(path, reason);
+  ShowStatus();
+}
+
+std::vector<std::string> Platform::SaveProblems() const {
+  std::vector<std::string> lines;
+  for (const auto& [path, reason] : saveProblems_)
+    lines.push_back(path.string() + " could not be saved: " + reason);
+  return lines;
+}
+
+void Platform::SetStatus(std::string_view status) {
+  status_ = status;
+  ShowStatus();
+}
+
+void Platform::ShowStatus() {
+  std::string line;
+  if (!saveProblems_.empty()) {
+    const auto& [path, reason] = saveProblems_.back();
+    line = "cannot save " + path.string() + ": " + reason;
+  }
+  if (!status_.empty()) line += (line.empty() ? "" : " - ") + status_;
+  display_->SetStatus(line);
 }
 
 void Platform::ModeReset() {

@@ -10,8 +10,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/adapter.h"
@@ -63,6 +65,9 @@ class Display {
   // (the window puts it in its title): a pause, a file that could not be
   // saved. Empty clears it.
   virtual void SetStatus(std::string_view /*status*/) {}
+  // A message the user must see before the program ends (a window shows it
+  // in a box and waits for it to be closed).
+  virtual void ShowMessage(std::string_view /*message*/) {}
   // Where the host's gamepads look up the keys they stand for.
   virtual void SetBoundKeys(BoundKeys /*keys*/) {}
 };
@@ -88,6 +93,9 @@ struct RunConfig {
   // Headless runs without --frames end once the key script is used up and
   // this many frames pass without a key, instead of waiting for ever.
   std::optional<std::uint64_t> idleFrames;
+  // Tests of interrupted saves: the program kills itself (SIGKILL) before
+  // save step N, counted from 1 over the run's saves.
+  std::optional<int> killAtSaveStep;
 };
 
 class Platform {
@@ -150,9 +158,22 @@ class Platform {
   // damaged.
   std::vector<std::uint8_t> LoadImage(std::string_view name) const;
 
+  // Replaces a data file by the bytes, whole and at once (ReplaceFile of
+  // record_file.h). False with the reason when it could not be written.
+  bool SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                std::string* error);
+  // How the latest save of a file went: an empty reason says it was saved.
+  // A file whose latest save failed is named in the status line while the
+  // game goes on, and by SaveProblems at the end.
+  void NoteSave(const std::filesystem::path& path, std::string_view reason);
+  // "PATH could not be saved: REASON", one per file whose latest save failed.
+  std::vector<std::string> SaveProblems() const;
+  // Shows a message that must be seen before the end (a box in the window).
+  void ShowMessage(std::string_view message) { display_->ShowMessage(message); }
+
   // A line shown beside the game by the host (the window's title); empty
-  // clears it.
-  void SetStatus(std::string_view status) { display_->SetStatus(status); }
+  // clears it. A failed save stands before it.
+  void SetStatus(std::string_view status);
   // Where gamepads look up the keys they stand for.
   void SetBoundKeys(BoundKeys keys) { display_->SetBoundKeys(std::move(keys)); }
 
@@ -172,6 +193,7 @@ class Platform {
  private:
   void BeginFrame();
   void Enqueue(const KeyString& key);
+  void ShowStatus();
 
   RunConfig config_;
   std::unique_ptr<Display> display_;
@@ -186,6 +208,9 @@ class Platform {
   std::size_t scriptPos_ = 0;
   std::uint64_t lastKeyFrame_ = 0;
   std::unique_ptr<class KeyRecorder> recorder_;
+  std::string status_;
+  std::vector<std::pair<std::filesystem::path, std::string>> saveProblems_;
+  int saveSteps_ = 0;
   mutable bool dataDirChecked_ = false;
 };
 

@@ -1,10 +1,13 @@
-// Fixed-length record files: records counted from 1, a record beyond the end
-// reads as zero bytes, writing extends the file.
+// Fixed-length record files, read whole and saved whole. Records count from
+// 1 and a record beyond the end reads as zero bytes. A save writes a
+// temporary file beside the old one, flushes it to the disk and renames it
+// over the old one, so that at any instant the file on disk is either the
+// old one or the new one.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,27 +15,49 @@
 
 namespace zantil::platform {
 
-class RecordFile {
- public:
-  RecordFile() = default;
-  ~RecordFile() { Close(); }
-  RecordFile(const RecordFile&) = delete;
-  RecordFile& operator=(const RecordFile&) = delete;
+// Reads at most maxBytes from the start of a file. A missing file reads as
+// empty; with create it is then made, empty (a symbolic link standing there
+// is neither followed nor replaced). False with the reason when the file is
+// there but cannot be read, or cannot be created.
+bool ReadRecordFile(const std::filesystem::path& path, std::size_t maxBytes, bool create,
+                    std::vector<std::uint8_t>& bytes, std::string* error);
 
-  // Opens for reading and writing, creating an empty file when none exists.
-  bool Open(const std::filesystem::path& path, int recordLength, std::string* error);
-  bool IsOpen() const { return file_.is_open(); }
-  // Record n (from 1); zero bytes where the file ends before it.
-  std::vector<std::uint8_t> Get(int record);
-  // Writes record n, padding or cutting the bytes to the record length.
-  bool Put(int record, std::span<const std::uint8_t> bytes, std::string* error);
-  void Close();
+// Record n (from 1) of the bytes, zero bytes where they end before it.
+std::vector<std::uint8_t> GetRecord(std::span<const std::uint8_t> bytes, int record, int length);
+
+// The steps of a save, in order; a hook called before each one lets a test
+// stop the program between them.
+enum class SaveStep { CreateTemporary, Write, Flush, Rename, SyncFolder, Done };
+using SaveStepHook = std::function<void(SaveStep)>;
+
+// Replaces the file by the bytes: temporary file in the same folder, write,
+// fsync, rename over the file, fsync the folder. A symbolic link at the path
+// is replaced, never written through; the old file's permissions are kept.
+// False with the reason (no path in it) when the file could not be replaced;
+// the old file is then untouched.
+bool ReplaceFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                 const SaveStepHook& hook, std::string* error);
+
+// An advisory lock (flock) on a lock file, held while the object lives or
+// until Release. Instances sharing a folder take it around a read, merge and
+// save. The lock file is removed on release, so that the folder holds only
+// the game's own files; a waiting instance that then finds the file gone or
+// replaced takes the new one.
+class FileLock {
+ public:
+  FileLock() = default;
+  ~FileLock() { Release(); }
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+
+  // Waits until the lock is held. False with the reason when the lock file
+  // cannot be opened or created.
+  bool Acquire(const std::filesystem::path& lockPath, std::string* error);
+  void Release();
 
  private:
+  int fd_ = -1;
   std::filesystem::path path_;
-  std::fstream file_;
-  int length_ = 0;
-  bool readOnly_ = false;
 };
 
 // Sets a field left-justified, padded with blanks.

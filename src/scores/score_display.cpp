@@ -95,6 +95,38 @@ void FileEntry(ScoresContext& ctx, int p, const std::string& initials) {
   }
 }
 
+// The initials an entry starts from: the player's last, else blanks.
+std::string StartingInitials(const ScoresContext& ctx, int p) {
+  std::string initials = ctx.entry.LastInitials[p].empty() ? "   " : ctx.entry.LastInitials[p];
+  initials.resize(3, ' ');
+  return initials;
+}
+
+// The texts in player p's well and the entry's tune.
+void ShowEntryTexts(ScoresContext& ctx, int p) {
+  WaitFrames(ctx, 15);
+  struct Line {
+    int row, column;
+    const char* text;
+    int foreground;
+  };
+  static constexpr Line kLines[] = {
+      {7, 13, "GREAT", 15},      {8, 12, "SCORE!!", 15}, {10, 9, "TYPE YOUR", 11},
+      {11, 12, "INITIALS", 11},  {12, 13, "BELOW,", 11}, {14, 8, "THEN PRESS", 11},
+      {15, 11, "``ENTER''", 11},
+  };
+  for (const Line& line : kLines)
+    PaintBigTextInPlayerWell(ctx, line.text, line.foreground, 0, line.row, line.column, 2);
+  FlipAndSyncWells(ctx, p);
+
+  if (ctx.SoundOn) {
+    ctx.platform.PlayMusic("MBMLT255L64");
+    for (int a = 20; a <= 52; a += 2) {
+      for (int note : {a + 32, a + 16, a}) ctx.platform.PlayMusic("N" + std::to_string(note));
+    }
+  }
+}
+
 }  // namespace
 
 void ShowBestScores(ScoresContext& ctx, int pageMask) {
@@ -122,38 +154,20 @@ void EnterInitials(ScoresContext& ctx) {
   ctx.EntryRow[0][p] = ctx.EntryRow[1][p] = -1;
   if (!Qualifies(ctx, ctx.Score[p])) return;
 
-  WaitFrames(ctx, 15);
-  struct Line {
-    int row, column;
-    const char* text;
-    int foreground;
-  };
-  static constexpr Line kLines[] = {
-      {7, 13, "GREAT", 15},      {8, 12, "SCORE!!", 15}, {10, 9, "TYPE YOUR", 11},
-      {11, 12, "INITIALS", 11},  {12, 13, "BELOW,", 11}, {14, 8, "THEN PRESS", 11},
-      {15, 11, "``ENTER''", 11},
-  };
-  for (const Line& line : kLines)
-    PaintBigTextInPlayerWell(ctx, line.text, line.foreground, 0, line.row, line.column, 2);
-  FlipAndSyncWells(ctx, p);
-
-  if (ctx.SoundOn) {
-    ctx.platform.PlayMusic("MBMLT255L64");
-    for (int a = 20; a <= 52; a += 2) {
-      for (int note : {a + 32, a + 16, a}) ctx.platform.PlayMusic("N" + std::to_string(note));
-    }
-  }
-
-  std::string buffer = ctx.entry.LastInitials[p].empty() ? "   " : ctx.entry.LastInitials[p];
-  buffer.resize(3, ' ');
+  std::string buffer = StartingInitials(ctx, p);
   bool confirmed = false;
   try {
+    ShowEntryTexts(ctx, p);
     confirmed = EditInitials(ctx, buffer);
   } catch (const platform::QuitRequested&) {
-    // The window closed (or Ctrl+C) while the player typed: the score is
-    // filed with the initials as they stand, as Enter would have filed it,
-    // and saved before the program ends.
+    // The window closed (or Ctrl+C) during the entry: the score is filed
+    // with the initials as they stand, as Enter would have filed it, and
+    // saved before the program ends. RED, whose entry would come next in a
+    // TEAM game, keeps a qualifying score too, with the initials RED's entry
+    // would start from.
     FileEntry(ctx, p, buffer);
+    if (p == 1 && ctx.PlayerCount == 2 && Qualifies(ctx, ctx.Score[2]))
+      FileEntry(ctx, 2, StartingInitials(ctx, 2));
     SaveScoreTables(ctx);
     throw;
   }

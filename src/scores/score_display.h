@@ -3,19 +3,34 @@
 
 #include <array>
 #include <string>
+#include <vector>
+
+#include "scores/score_types.h"
 
 namespace zantil {
 struct ScoresContext;
 
 namespace scores {
+// An entry filed into the tables in memory that the file does not hold yet,
+// with the day it was filed on.
+struct AddedEntry {
+  int table = 0;
+  ScoreEntry entry;
+  std::string date;
+};
+
 struct EntryState {
   std::array<std::string, 3> LastInitials{};  // [1] BLUE, [2] RED
 
   // What the score file code knows about the tables in memory.
-  // The date the tables belong to; empty until they have been set up once.
+  // The tables as the file last gave them, and the date they belong to;
+  // empty until they have been set up once.
+  ScoreTableSet FileTables{};
   std::string TablesDate;
-  // The last writing failed, so the tables in memory are newer than the file
-  // and a reading keeps them instead of the file's contents.
+  // The entries filed since the file was last read, in the order filed. A
+  // save merges them into the file as it is then.
+  std::vector<AddedEntry> Added;
+  // The last writing failed, so Added survives the next readings.
   bool Unsaved = false;
   // The last problem reported about the file, so that a damaged file read on
   // every pass of the title page is reported once.

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <iostream>
-#include <span>
 #include <string>
-#include <vector>
 
 #include "platform/record_file.h"
 #include "scores/scores_context.h"
@@ -18,18 +15,51 @@ namespace {
 constexpr int kRecordLength = 14;
 constexpr int kInitialsWidth = 3;
 constexpr int kDateRecord = 2 * TableSize + 1;
-constexpr std::uintmax_t kFileBytes = kDateRecord * kRecordLength;  // 294
-// Above anything a game can score, and still short enough (nine big digits)
-// to stand in its column; a larger value in the file is garbage.
-constexpr float kHighestScore = 999999999.0f;
+constexpr int kDateWidth = 10;
+
+using Table = std::array<ScoreEntry, TableSize + 1>;
 
 ScoreEntry DefaultEntry(int table, int entry) {
   const float top = table == 0 ? 10000.0f : 1000.0f;
   return {"QZX", top - static_cast<float>(entry - 1) * top / 10.0f};
 }
 
-void SetDefaults(ScoresContext& ctx, int table) {
-  for (int i = 1; i <= TableSize; ++i) ctx.ScoreTables[table][i] = DefaultEntry(table, i);
+void SetDefaults(ScoreTableSet& tables, int table) {
+  for (int i = 1; i <= TableSize; ++i) tables[table][i] = DefaultEntry(table, i);
+}
+
+bool PrintableInitials(std::span<const std::uint8_t> field) {
+  return std::all_of(field.begin(), field.end(),
+                     [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// Scores are whole numbers of points that the columns show in full.
+bool PlausibleScore(float score) {
+  return std::isfinite(score) && score >= 0.0f && score <= HighestScore &&
+         std::floor(score) == score;
+}
+
+// Files an entry as the game does: above the first entry it is not below,
+// so that of equal scores the newer stands higher.
+int Insert(Table& entries, float score, std::string_view initials) {
+  for (int i = 1; i <= TableSize; ++i) {
+    if (score < entries[i].score) continue;
+    for (int j = TableSize; j > i; --j) entries[j] = entries[j - 1];
+    entries[i] = {std::string(initials), score};
+    return i;
+  }
+  return -1;
+}
+
+// The file's tables with this instance's new entries filed into them. An
+// entry of today's table filed on another day has gone with that day.
+ScoreTableSet Merge(ScoreTableSet tables, const std::vector<scores::AddedEntry>& added,
+                    const std::string& today) {
+  for (const auto& a : added) {
+    if (a.table == 1 && a.date != today) continue;
+    Insert(tables[a.table], a.entry.score, a.entry.initials);
+  }
+  return tables;
 }
 
 // Reports a problem with the score file once, not on every reading.
@@ -39,79 +69,30 @@ void Report(ScoresContext& ctx, const std::string& message) {
   std::cerr << "zantil: " << message << "\n";
 }
 
-// The tables in memory stand in for the file: set up once, and today's
-// table starts over when the date has changed since they were read.
-void KeepTables(ScoresContext& ctx, const std::string& today) {
-  if (ctx.entry.TablesDate.empty()) {
-    SetDefaults(ctx, 0);
-    SetDefaults(ctx, 1);
-  } else if (ctx.entry.TablesDate != today) {
-    SetDefaults(ctx, 1);
-  }
-  ctx.entry.TablesDate = today;
-}
-
-bool PrintableInitials(std::span<const std::uint8_t> field) {
-  return std::all_of(field.begin(), field.end(),
-                     [](std::uint8_t c) { return c >= 0x20 && c < 0x7F; });
-}
-
-bool PlausibleScore(float score) {
-  return std::isfinite(score) && score >= 0.0f && score <= kHighestScore;
-}
-
-}  // namespace
-
-void LoadScoreTables(ScoresContext& ctx) {
+// Reads the file into FileTables; when it cannot be read, the tables it
+// gave last stand in for it (today's table starting over on a new day).
+void ReadFile(ScoresContext& ctx, bool create) {
   const std::string today = ctx.platform.Date();
-  // After a failed writing the file is older than the tables in memory.
-  if (ctx.entry.Unsaved) {
-    KeepTables(ctx, today);
-    return;
-  }
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
-  platform::RecordFile file;
+  auto& entry = ctx.entry;
+  std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!file.Open(path, kRecordLength, &error)) {
+  if (!platform::ReadRecordFile(path, ScoreFileBytes, create, bytes, &error)) {
     Report(ctx, error + "; the high scores in memory are used");
-    KeepTables(ctx, today);
+    if (entry.TablesDate.empty()) {
+      SetDefaults(entry.FileTables, 0);
+      SetDefaults(entry.FileTables, 1);
+    } else if (entry.TablesDate != today) {
+      SetDefaults(entry.FileTables, 1);
+    }
+    entry.TablesDate = today;
     return;
   }
-  std::error_code ec;
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) size = kFileBytes;  // read what the file gives
-
   std::vector<int> damaged;
-  for (int t = 0; t <= 1; ++t) {
-    for (int i = 1; i <= TableSize; ++i) {
-      const int n = TableSize * t + i;
-      const auto record = file.Get(n);
-      const auto initials = std::span(record).first<kInitialsWidth>();
-      const float score = platform::GetReal(std::span(record).subspan<kInitialsWidth, 4>());
-      const bool absent =
-          std::all_of(initials.begin(), initials.end(), [](std::uint8_t c) { return c == 0; });
-      const auto end = static_cast<std::uintmax_t>(n) * kRecordLength;
-      const bool cut = size < end && size > end - kRecordLength;
-      ScoreEntry& entry = ctx.ScoreTables[t][i];
-      if (absent && !cut) {
-        entry = DefaultEntry(t, i);
-      } else if (cut || !PrintableInitials(initials) || !PlausibleScore(score)) {
-        damaged.push_back(n);
-        entry = DefaultEntry(t, i);
-      } else {
-        entry = {std::string(initials.begin(), initials.end()), score};
-      }
-    }
-  }
-  const auto dateRecord = file.Get(kDateRecord);
-  const std::string stored(dateRecord.begin() + kInitialsWidth,
-                           dateRecord.begin() + kInitialsWidth + 10);
-  if (stored != today) SetDefaults(ctx, 1);
-  file.Close();
-  ctx.entry.TablesDate = today;
-
+  entry.FileTables = DecodeScoreFile(bytes, today, &damaged);
+  entry.TablesDate = today;
   if (damaged.empty()) {
-    ctx.entry.LastReport.clear();
+    entry.LastReport.clear();
     return;
   }
   std::string list;
@@ -120,53 +101,104 @@ void LoadScoreTables(ScoresContext& ctx) {
                   "); default entries stand in their place");
 }
 
-void SaveScoreTables(ScoresContext& ctx) {
-  const std::string today = ctx.platform.Date();
-  const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
-  platform::RecordFile file;
-  std::string error;
-  bool written = file.Open(path, kRecordLength, &error);
-  std::vector<std::uint8_t> record(kRecordLength);
-  const auto initials = std::span(record).first<kInitialsWidth>();
-  const auto value = std::span(record).subspan<kInitialsWidth>();
-  for (int t = 0; t <= 1 && written; ++t) {
-    for (int i = 1; i <= TableSize && written; ++i) {
-      const ScoreEntry& entry = ctx.ScoreTables[t][i];
-      platform::SetField(initials, entry.initials);
-      platform::SetField(value, "");
-      platform::PutReal(value.first<4>(), entry.score);
-      written = file.Put(TableSize * t + i, record, &error);
+}  // namespace
+
+ScoreTableSet DecodeScoreFile(std::span<const std::uint8_t> bytes, std::string_view today,
+                              std::vector<int>* damaged) {
+  ScoreTableSet tables{};
+  for (int t = 0; t <= 1; ++t) {
+    for (int i = 1; i <= TableSize; ++i) {
+      const int n = TableSize * t + i;
+      const auto record = platform::GetRecord(bytes, n, kRecordLength);
+      const auto initials = std::span(record).first<kInitialsWidth>();
+      const float score = platform::GetReal(std::span(record).subspan<kInitialsWidth, 4>());
+      const bool absent =
+          std::all_of(initials.begin(), initials.end(), [](std::uint8_t c) { return c == 0; });
+      const auto end = static_cast<std::size_t>(n) * kRecordLength;
+      const bool cut = bytes.size() < end && bytes.size() > end - kRecordLength;
+      ScoreEntry& entry = tables[t][i];
+      if (absent && !cut) {
+        entry = DefaultEntry(t, i);
+      } else if (cut || !PrintableInitials(initials) || !PlausibleScore(score)) {
+        if (damaged) damaged->push_back(n);
+        entry = DefaultEntry(t, i);
+      } else {
+        entry = {std::string(initials.begin(), initials.end()), score};
+      }
     }
   }
-  if (written) {
-    platform::SetField(initials, "");
-    platform::SetField(value, today);
-    written = file.Put(kDateRecord, record, &error);
+  const auto dateRecord = platform::GetRecord(bytes, kDateRecord, kRecordLength);
+  const std::string stored(dateRecord.begin() + kInitialsWidth,
+                           dateRecord.begin() + kInitialsWidth + kDateWidth);
+  if (stored != today) SetDefaults(tables, 1);
+  return tables;
+}
+
+std::vector<std::uint8_t> EncodeScoreFile(const ScoreTableSet& tables, std::string_view today) {
+  std::vector<std::uint8_t> bytes(ScoreFileBytes);
+  const auto record = [&](int n) {
+    return std::span(bytes).subspan(static_cast<std::size_t>(n - 1) * kRecordLength, kRecordLength);
+  };
+  for (int t = 0; t <= 1; ++t) {
+    for (int i = 1; i <= TableSize; ++i) {
+      const ScoreEntry& entry = tables[t][i];
+      const auto r = record(TableSize * t + i);
+      platform::SetField(r.first<kInitialsWidth>(), entry.initials);
+      platform::SetField(r.subspan<kInitialsWidth>(), "");
+      platform::PutReal(r.subspan<kInitialsWidth, 4>(), entry.score);
+    }
   }
-  file.Close();
+  const auto date = record(kDateRecord);
+  platform::SetField(date.first<kInitialsWidth>(), "");
+  platform::SetField(date.subspan<kInitialsWidth>(), today);
+  return bytes;
+}
+
+void LoadScoreTables(ScoresContext& ctx) {
+  ReadFile(ctx, true);
+  // A reading replaces the tables; only entries whose saving failed stay.
+  if (!ctx.entry.Unsaved) ctx.entry.Added.clear();
+  ctx.ScoreTables = Merge(ctx.entry.FileTables, ctx.entry.Added, ctx.entry.TablesDate);
+}
+
+void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
+  auto& entry = ctx.entry;
+  // A shutdown with nothing new leaves the file as another instance may
+  // have left it.
+  if (occasion == SaveOccasion::Shutdown && entry.Added.empty()) return;
+  const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
+  std::string reason;
+  platform::FileLock lock;
+  bool written = lock.Acquire(path.string() + ".lock", &reason);
+  if (written) {
+    // Under the lock, the file as the other instances have left it.
+    ReadFile(ctx, false);
+    ctx.ScoreTables = Merge(entry.FileTables, entry.Added, entry.TablesDate);
+    written =
+        ctx.platform.SaveFile(path, EncodeScoreFile(ctx.ScoreTables, entry.TablesDate), &reason);
+  }
+  lock.Release();
+  ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {
-    ctx.entry.Unsaved = true;
-    Report(ctx, error + "; the high scores stay in memory but are not saved");
+    entry.Unsaved = true;
+    Report(ctx, "cannot write " + path.string() + ": " + reason +
+                    "; the high scores stay in memory but are not saved");
     return;
   }
-  ctx.entry.Unsaved = false;
-  ctx.entry.TablesDate = today;
-  ctx.entry.LastReport.clear();
-  // The file is exactly the 21 records, whatever it held before.
-  std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > kFileBytes && !ec)
-    std::filesystem::resize_file(path, kFileBytes, ec);
+  entry.FileTables = ctx.ScoreTables;
+  entry.Added.clear();
+  entry.Unsaved = false;
+  entry.LastReport.clear();
 }
 
 int InsertScore(ScoresContext& ctx, int table, float score, std::string_view initials) {
-  auto& entries = ctx.ScoreTables[table];
-  for (int i = 1; i <= TableSize; ++i) {
-    if (score < entries[i].score) continue;
-    for (int j = TableSize; j > i; --j) entries[j] = entries[j - 1];
-    entries[i] = {std::string(initials), score};
-    return i;
-  }
-  return -1;
+  // No game scores this much; a larger score would not load again.
+  score = std::min(score, HighestScore);
+  const int position = Insert(ctx.ScoreTables[table], score, initials);
+  if (position > 0)
+    ctx.entry.Added.push_back(
+        {table, ctx.ScoreTables[table][position], std::string(ctx.platform.Date())});
+  return position;
 }
 
 bool Qualifies(const ScoresContext& ctx, float score) {

@@ -7,22 +7,16 @@
 
 #include "play/play_context.h"
 #include "scores/score_display.h"
+#include "scores/score_types.h"
 
 namespace zantil {
-
-inline constexpr int TableSize = 10;
-
-struct ScoreEntry {
-  std::string initials = "QZX";
-  float score = 100;
-};
 
 struct ScoresContext : virtual PlayContext {
   explicit ScoresContext(platform::Platform& p) : PlayContext(p) {}
 
   std::string ScoreFileName = "ZANTIL.SCO";
   // ScoreTables[t][e]: t 0 ALL-TIME BEST, 1 TODAY'S BEST; e 1..TableSize.
-  std::array<std::array<ScoreEntry, TableSize + 1>, 2> ScoreTables{};
+  ScoreTableSet ScoreTables{};
   std::array<int, 11> RowColours{0, 15, 11, 10, 14, 6, 12, 13, 9, 11, 10};
   std::array<std::array<int, 3>, 2> EntryRow{{{-1, -1, -1}, {-1, -1, -1}}};
   scores::EntryState entry;

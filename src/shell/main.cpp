@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
+  // Tests of interrupted saves stop the program between the steps of a save.
+  if (const char* step = std::getenv("ZANTIL_TEST_KILL_AT_SAVE_STEP")) {
+    options.run.killAtSaveStep = std::atoi(step);
+  }
   if (options.dir) {
     options.run.dataDir = *options.dir;
   } else {
@@ -151,5 +155,16 @@ int main(int argc, char** argv) {
     status = 1;
   }
   machine->FinishRun();
+  // A file whose latest save failed: the player must learn of it.
+  const auto problems = machine->SaveProblems();
+  if (!problems.empty()) {
+    std::string message;
+    for (const auto& problem : problems) {
+      std::cerr << "zantil: " << problem << "\n";
+      message += problem + "\n";
+    }
+    machine->ShowMessage(message);
+    status = 1;
+  }
   return status;
 }

@@ -138,7 +138,7 @@ void ShutDown(Context& ctx) {
   ClearPages(ctx, kDrawingPage);
   Dissolve(ctx);
   WaitFrames(ctx, 30);
-  SaveScoreTables(ctx);
+  SaveScoreTables(ctx, SaveOccasion::Shutdown);
   SaveKeyFile(ctx);
   ShowPages(ctx, 0, 0);
   ClearPages(ctx, kShownPage);

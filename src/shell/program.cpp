@@ -19,7 +19,7 @@ void OrderlyQuit(Context& ctx) {
   if (ctx.KeyBindings[1][0].empty()) return;
   // The tables are first read when the main loop paints them; before that
   // the file is left as it is.
-  if (ctx.mainLoop.PassCount >= 1) SaveScoreTables(ctx);
+  if (ctx.mainLoop.PassCount >= 1) SaveScoreTables(ctx, SaveOccasion::Shutdown);
   SaveKeyFile(ctx);
 }
 

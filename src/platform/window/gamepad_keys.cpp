@@ -37,6 +37,18 @@ int AxisDirection(int previous, int value) {
 
 }  // namespace
 
+bool MoveRepeat::Update(PadAction held, std::uint32_t now) {
+  if (held != held_) {
+    held_ = held;
+    next_ = now + kRepeatDelayMs;
+    return false;
+  }
+  if (held_ == PadAction::None || now < next_) return false;
+  // One repeat at most: after a stall the keys do not come in a burst.
+  next_ = now + kRepeatIntervalMs;
+  return true;
+}
+
 KeyString PadActionKey(PadAction action, int player, const BoundKeys& keys) {
   switch (action) {
     case PadAction::Left:

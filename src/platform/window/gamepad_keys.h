@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "platform/platform.h"
@@ -25,6 +26,22 @@ struct StickState {
 // below the lower one, so a stick held near the edge does not flicker.
 inline constexpr int kStickPressed = 16000;
 inline constexpr int kStickReleased = 8000;
+
+// A held left or right repeats as a keyboard's key does: the first time
+// after kRepeatDelayMs, then every kRepeatIntervalMs.
+inline constexpr std::uint32_t kRepeatDelayMs = 300;
+inline constexpr std::uint32_t kRepeatIntervalMs = 50;
+
+class MoveRepeat {
+ public:
+  // The move held now (None when none) at `now` milliseconds: whether it
+  // repeats now. A newly held move does not (its press gave its key).
+  bool Update(PadAction held, std::uint32_t now);
+
+ private:
+  PadAction held_ = PadAction::None;
+  std::uint32_t next_ = 0;
+};
 
 // The key an action gives player 1 (BLUE) or 2 (RED): for the five moves the
 // key the player has bound to it (none when `keys` is empty), else Esc or

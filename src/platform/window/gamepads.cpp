@@ -39,6 +39,23 @@ void Gamepads::Handle(const SDL_Event& event, std::vector<KeyString>& keys) {
   }
 }
 
+void Gamepads::Repeat(std::vector<KeyString>& keys) {
+  const std::uint32_t now = SDL_GetTicks();
+  for (Pad& pad : pads_) {
+    if (!pad.controller) continue;
+    const bool left = pad.stick.x < 0 ||
+                      SDL_GameControllerGetButton(pad.controller, SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+    const bool right = pad.stick.x > 0 || SDL_GameControllerGetButton(
+                                              pad.controller, SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    const PadAction held = left == right ? PadAction::None
+                           : left        ? PadAction::Left
+                                         : PadAction::Right;
+    if (!pad.repeat.Update(held, now)) continue;
+    KeyString key = PadActionKey(held, &pad == &pads_[0] ? 1 : 2, keys_);
+    if (!key.empty()) keys.push_back(std::move(key));
+  }
+}
+
 void Gamepads::Add(int deviceIndex) {
   // A third pad, or one already open, changes nothing.
   const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);

@@ -24,12 +24,15 @@ class Gamepads {
   // Takes a pad's arrival, departure, buttons and stick; appends the keys
   // they stand for. Other events are left alone.
   void Handle(const SDL_Event& event, std::vector<KeyString>& keys);
+  // After the events: a held left or right repeats, as a keyboard's does.
+  void Repeat(std::vector<KeyString>& keys);
 
  private:
   struct Pad {
     SDL_GameController* controller = nullptr;
     SDL_JoystickID id = -1;
     StickState stick;
+    MoveRepeat repeat;
   };
   void Add(int deviceIndex);
   void Remove(SDL_JoystickID id);

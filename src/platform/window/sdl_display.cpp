@@ -285,6 +285,7 @@ class SdlDisplay final : public Display {
           break;
       }
     }
+    if (pads_) pads_->Repeat(keys);
     if (dirty_ && havePicture_) Draw();
   }
 
@@ -293,6 +294,11 @@ class SdlDisplay final : public Display {
   void SetStatus(std::string_view status) override {
     const std::string title = status.empty() ? "ZANTIL" : "ZANTIL - " + std::string(status);
     SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  void ShowMessage(std::string_view message) override {
+    const std::string text(message);
+    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZANTIL", text.c_str(), window_);
   }
 
   void SetBoundKeys(BoundKeys keys) override {
