@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
-# Installs what building ZANTIL needs on Debian, when it is missing.
+# Installs what building ZANTIL needs on Debian, when it is missing; with
+# --measure also what the benchmarks (bench/README.md) and
+# scripts/measure-idle.sh need.
 set -euo pipefail
 packages=(cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev)
+if [ "${1:-}" = "--measure" ]; then
+  packages+=(libbenchmark-dev xvfb xauth tmux)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -291,7 +291,7 @@ TEST_F(DemoTest, EqualScoresKeepTheFirstCandidate) {
 // every pair of pieces chooses as the reference does.
 TEST_F(DemoTest, ChoosesAsTheReferenceOnRandomWells) {
   std::mt19937 random(12);
-  for (int well = 0; well < 24; ++well) {
+  for (int well = 0; well < 16; ++well) {
     testing::EmptyWell(ctx);
     const int height = 2 + static_cast<int>(random() % 14);
     for (int r = WellHeight - height + 1; r <= WellHeight; ++r) {

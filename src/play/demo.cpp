@@ -46,17 +46,27 @@ int Count(Mask mask) { return kCounts[(mask & kInside) >> (1 + kShift)]; }
 // says, every row below it solid, and ColumnTop and RowFill of the rows.
 struct Board {
   std::array<Mask, kBoardRows> rows{};
-  std::array<int, WellWidth + 1> top{};    // ColumnTop
-  std::array<int, WellHeight + 1> fill{};  // RowFill
-  bool full = false;                       // a row of the Well is full
+  std::array<int, WellWidth + 1> top{};  // ColumnTop
+  // RowFill(r) at fill[r + kPad]; rows outside the Well never complete.
+  static constexpr int kPad = 8;
+  static constexpr int kNever = -100;
+  std::array<int, WellHeight + 1 + 2 * kPad> fill = [] {
+    std::array<int, WellHeight + 1 + 2 * kPad> none{};
+    none.fill(kNever);
+    return none;
+  }();
+  bool full = false;  // a row of the Well is full
+
+  int& Fill(int r) { return fill[r + kPad]; }
+  int Fill(int r) const { return fill[r + kPad]; }
 
   void Measure() {
     top.fill(WellHeight);
     Mask seen = 0;
     full = false;
     for (int r = WellHeight; r >= 1; --r) {
-      fill[r] = Count(rows[r]);
-      full = full || fill[r] == WellWidth;
+      Fill(r) = Count(rows[r]);
+      full = full || Fill(r) == WellWidth;
       seen |= rows[r];
     }
     // ColumnTop from the top down: the first occupied row of each column.
@@ -105,7 +115,12 @@ struct Shape {
   int top = 0, bottom = 0, left = 0, right = 0;
   std::array<Row, 6> row{};  // grid rows top - 1 .. bottom + 1
   int rows = 0;
-  std::array<int, 6> columnBottom{};
+  // The lowest cell of each grid column that holds cells.
+  struct Bottom {
+    int j, bottom;
+  };
+  std::array<Bottom, 6> bottoms{};
+  int columnCount = 0;
   Mask columns = 0;  // the grid columns that hold cells
 
   Shape(const play::PieceDef& def, int frame)
@@ -130,8 +145,10 @@ struct Shape {
       }
     }
     for (int j = 0; j < 6; ++j) {
-      columnBottom[j] = def.columnBottom[frame][j];
-      if (j >= left && j <= right && columnBottom[j] >= 0) columns |= Mask{1} << j;
+      if (j >= left && j <= right && def.columnBottom[frame][j] >= 0) {
+        bottoms[columnCount++] = {j, def.columnBottom[frame][j]};
+        columns |= Mask{1} << j;
+      }
     }
   }
 
@@ -142,10 +159,8 @@ struct Shape {
 // The row a frame comes to rest on when dropped straight down at column.
 int RestingRow(const Shape& shape, const Board& board, int column) {
   int rest = WellHeight + 1;
-  for (int j = shape.left; j <= shape.right; ++j) {
-    const int bottom = shape.columnBottom[j];
-    if (bottom < 0) continue;
-    rest = std::min(rest, board.top[column + j] - bottom);
+  for (int k = 0; k < shape.columnCount; ++k) {
+    rest = std::min(rest, board.top[column + shape.bottoms[k].j] - shape.bottoms[k].bottom);
   }
   return rest;
 }
@@ -196,7 +211,7 @@ int CompletedRating(const Shape& shape, const Board& board, const std::array<int
   const int edge = board.full ? 0 : 1;
   for (int k = edge; k < shape.rows - edge; ++k) {
     const int r = row + shape.row[k].i;
-    if (r >= 1 && r <= WellHeight && board.fill[r] + shape.row[k].count == WellWidth) {
+    if (board.Fill(r) + shape.row[k].count == WellWidth) {
       rating += 8 * rowWeight[r];
     }
   }
@@ -274,11 +289,12 @@ class Planner {
     } else {
       // No row cleared: only the piece's cells changed, and with them the
       // fill of its rows and the tops of the columns it rises above.
-      Mask raised = 0;
+      Mask raised = 0, addedColumns = 0;
       std::array<Mask, kBoardRows> added{};
       for (int r = first; r <= last; ++r) {
         added[r] = after.rows[r] & ~board_.rows[r];
-        after.fill[r] = board_.fill[r] + Count(added[r]);
+        after.Fill(r) = board_.Fill(r) + Count(added[r]);
+        addedColumns |= added[r];
         for (Mask hit = added[r]; hit; hit &= hit - 1) {
           const int c = ColumnOf(hit);
           if (r - 1 < after.top[c]) {
@@ -294,17 +310,26 @@ class Planner {
         // contacts and holes; the rows it completes are counted again only
         // where the fill changed.
         bool same = (drop.columns & raised) == 0;
-        const int lo = std::max(first, drop.firstRead);
-        const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
-        for (int r = lo; r <= hi && same; ++r)
-          same = (drop.reads[r - drop.firstRead] & added[r]) == 0;
+        if (same && (drop.readColumns & addedColumns)) {
+          const int lo = std::max(first, drop.firstRead);
+          const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
+          for (int r = lo; r <= hi && same; ++r)
+            same = (drop.reads[r - drop.firstRead] & added[r]) == 0;
+        }
         if (!same) {
           redo_.push_back(d);
-        } else if (drop.rest + next.top - 1 > last || drop.rest + next.bottom + 1 < first) {
-          best = std::max(best, drop.score);
-        } else {
-          best = std::max(best, drop.halo + CompletedRating(next, after, rowWeight_, drop.rest));
+          continue;
         }
+        // Only a row that took cells of the piece can now be completed too.
+        int score = drop.score;
+        const int top = std::max(first, drop.rest + next.top);
+        const int bottom = std::min(last, drop.rest + next.bottom);
+        for (int r = top; r <= bottom; ++r) {
+          if (added[r] && after.Fill(r) + next.At(r - drop.rest).count == WellWidth) {
+            score += 8 * rowWeight_[r];
+          }
+        }
+        best = std::max(best, score);
       }
     }
     for (const int d : redo_) {
@@ -324,9 +349,10 @@ class Planner {
   struct Drop {
     static constexpr int kReads = 9;  // rows rest + top - 1 .. rest + bottom + 3
     int shape, column, rest;
-    int halo;      // contacts and holes
-    int score;     // with the completed rows
-    Mask columns;  // the Well columns of its cells
+    int halo;          // contacts and holes
+    int score;         // with the completed rows
+    Mask columns;      // the Well columns of its cells
+    Mask readColumns;  // the Well columns of the cells its rating reads
     int firstRead;
     std::array<Mask, kReads> reads;
   };
@@ -348,15 +374,15 @@ class Planner {
         for (int k = 0; k < shape.rows; ++k) {
           const int r = rest + shape.row[k].i;
           if (r < 1 || r > WellHeight + 1) continue;
-          for (int j = 0; j < 6; ++j) {
-            if (shape.row[k].halo & (Mask{1} << j))
-              bound += std::abs(weights_[r][shape.row[k].bits[j]]);
+          for (Mask m = shape.row[k].halo; m; m &= m - 1) {
+            bound += std::abs(weights_[r][shape.row[k].bits[std::countr_zero(m)]]);
           }
         }
         bounds_[f][rest - kLowestRest] = bound;
       }
       for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
-        Drop drop{f, col, RestingRow(shape, board_, col), 0, 0, Place(shape.columns, col), 0, {}};
+        Drop drop{f, col, RestingRow(shape, board_, col), 0, 0, Place(shape.columns, col), 0,
+                  0, {}};
         drop.halo = HaloRating(shape, board_, weights_, drop.rest, col);
         drop.score = drop.halo + CompletedRating(shape, board_, rowWeight_, drop.rest);
         drop.firstRead = drop.rest + shape.top - 1;
@@ -366,6 +392,7 @@ class Planner {
           drop.reads[k + 1] |= above;
           drop.reads[k + 2] |= above;
         }
+        for (const Mask read : drop.reads) drop.readColumns |= read;
         drops_.push_back(drop);
       }
     }
@@ -424,8 +451,8 @@ void FillColumnLimits(PlayContext& ctx) {
 int RatePlacement(PlayContext& ctx, int piece, int frame, int row, int column) {
   Board board = BoardOf(ctx);
   for (int r = 1; r <= WellHeight; ++r) {
-    board.fill[r] = ctx.well.RowFill[r];
-    board.full = board.full || board.fill[r] == WellWidth;
+    board.Fill(r) = ctx.well.RowFill[r];
+    board.full = board.full || board.Fill(r) == WellWidth;
   }
   const Shape shape(ctx.catalogue.PieceCatalogue[piece], frame);
   return Rating(shape, board, WeightsOf(ctx.RowWeight), ctx.RowWeight, row, column);
