@@ -1,25 +1,49 @@
 #!/usr/bin/env bash
-# Installs what building ZANTIL needs on Debian, when it is missing; with
-# --measure also what the benchmarks (bench/README.md) and
-# scripts/measure-idle.sh need.
+# Installs what building ZANTIL needs on Debian, when it is missing; then,
+# when it can, what the browser build and its test need (emscripten,
+# node-acorn, chromium and the test's npm packages). Without those the web
+# test is skipped, and says so. With --measure it installs only what the
+# benchmarks (bench/README.md) and scripts/measure-idle.sh need.
 set -euo pipefail
-packages=(cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev)
+root="$(cd "$(dirname "$0")/.." && pwd)"
+
+# Installs the Debian packages named that are not installed yet.
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  elif command -v sudo >/dev/null 2>&1; then
+    sudo apt-get update -qq
+    sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+  else
+    echo "zantil: these packages are missing: ${missing[*]}" >&2
+    echo "zantil: install them as root with: apt-get install ${missing[*]}" >&2
+    return 1
+  fi
+}
+
+install_packages cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev
 if [ "${1:-}" = "--measure" ]; then
-  packages+=(libbenchmark-dev xvfb xauth tmux)
+  install_packages libbenchmark-dev xvfb xauth tmux
+  exit 0
 fi
-missing=()
-for p in "${packages[@]}"; do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-if [ "$(id -u)" -eq 0 ]; then
-  apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-elif command -v sudo >/dev/null 2>&1; then
-  sudo apt-get update -qq
-  sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
-else
-  echo "zantil: these packages are missing: ${missing[*]}" >&2
-  echo "zantil: install them as root with: apt-get install ${missing[*]}" >&2
-  exit 1
+
+# The browser build and its test. A node that came with its own npm (from
+# outside Debian) keeps it; Debian's node needs Debian's npm.
+web=(emscripten node-acorn chromium)
+command -v node >/dev/null 2>&1 || web+=(nodejs)
+command -v npm >/dev/null 2>&1 || web+=(npm)
+if ! install_packages "${web[@]}" >/dev/null; then
+  echo "zantil: the web build's tools could not be installed; its test will be skipped" >&2
+  exit 0
 fi
+if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+  (cd "$root/tests/web" && npm ci --no-audit --no-fund --loglevel=error) ||
+    echo "zantil: the web test's npm packages could not be installed; it will be skipped" >&2
+fi
+exit 0

@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -31,6 +32,39 @@ TEST(Palette, SixBitValuesGiveTheAdapterColours) {
                {0x01, 0x0000AA}, {0x02, 0x00AA00}, {0x04, 0xAA0000}, {0x09, 0x0000FF},
                {0x14, 0xAA5500}, {0x24, 0xFF0000}, {0x12, 0x00FF00}, {0x2D, 0xFF00FF}};
   for (const auto& c : cases) EXPECT_EQ(PaletteColour(c.value), c.rgb) << c.value;
+}
+
+TEST(Picture, ChangedCellsBoundEveryChangeAndOnlyThose) {
+  Picture before;
+  before.palette[1] = 0x01;
+  const struct {
+    const char* what;
+    void (*change)(Picture&);
+    CellRect expected;
+  } cases[] = {
+      {"nothing", [](Picture&) {}, {}},
+      {"one character", [](Picture& p) { p.cells[(3 * kColumns + 7) * 2] = 'x'; }, {7, 3, 8, 4}},
+      {"two colours far apart",
+       [](Picture& p) {
+         p.cells[(2 * kColumns + 70) * 2 + 1] = 0x1F;
+         p.cells[(20 * kColumns + 5) * 2 + 1] = 0x1F;
+       },
+       {5, 2, 71, 21}},
+      {"the palette", [](Picture& p) { p.palette[8] = 0x20; }, {0, 0, kColumns, kRows}},
+      {"the font", [](Picture& p) { p.font[100] = 0xFF; }, {0, 0, kColumns, kRows}},
+      {"the blink phase", [](Picture& p) { p.blinkPhaseOn = false; }, {0, 0, kColumns, kRows}},
+  };
+  for (const auto& c : cases) {
+    Picture after = before;
+    c.change(after);
+    const CellRect got = ChangedCells(before, after);
+    EXPECT_EQ(got.Empty(), c.expected.Empty()) << c.what;
+    if (!c.expected.Empty()) {
+      EXPECT_EQ((std::array{got.left, got.top, got.right, got.bottom}),
+                (std::array{c.expected.left, c.expected.top, c.expected.right, c.expected.bottom}))
+          << c.what;
+    }
+  }
 }
 
 TEST(KeyMap, HostKeysBecomeKeyStrings) {

@@ -33,6 +33,26 @@ void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels) {
   RenderCells(picture, pixels, 0, 0, kColumns, kRows);
 }
 
+CellRect ChangedCells(const Picture& before, const Picture& after) {
+  if (after.palette != before.palette || after.font != before.font || after.blink != before.blink ||
+      (after.blink && after.blinkPhaseOn != before.blinkPhaseOn))
+    return {0, 0, kColumns, kRows};
+  CellRect rect{kColumns, kRows, -1, -1};
+  if (after.cells == before.cells) return {};
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const int at = (row * kColumns + column) * 2;
+      if (after.cells[at] != before.cells[at] || after.cells[at + 1] != before.cells[at + 1]) {
+        rect.left = std::min(rect.left, column);
+        rect.right = std::max(rect.right, column + 1);
+        rect.top = std::min(rect.top, row);
+        rect.bottom = std::max(rect.bottom, row + 1);
+      }
+    }
+  }
+  return rect;
+}
+
 void RenderCells(const Picture& picture, std::vector<std::uint32_t>& pixels, int left, int top,
                  int right, int bottom) {
   left = std::clamp(left, 0, kColumns);

@@ -61,6 +61,17 @@ void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels);
 void RenderCells(const Picture& picture, std::vector<std::uint32_t>& pixels, int left, int top,
                  int right, int bottom);
 
+// A rectangle of cells, columns [left, right) and rows [top, bottom).
+struct CellRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return right <= left || bottom <= top; }
+};
+
+// The cells a display must draw again when `after` follows `before`: the
+// smallest rectangle holding every changed cell, the whole screen when the
+// font, the palette or the blinking changed, empty when nothing did.
+CellRect ChangedCells(const Picture& before, const Picture& after);
+
 class TextAdapter {
  public:
   TextAdapter();

@@ -235,7 +235,9 @@ bool Platform::SaveFile(const std::filesystem::path& path, std::span<const std::
   const auto hook = [this](SaveStep) {
     if (config_.killAtSaveStep && ++saveSteps_ == *config_.killAtSaveStep) std::raise(SIGKILL);
   };
-  return ReplaceFile(path, bytes, hook, error);
+  if (!ReplaceFile(path, bytes, hook, error)) return false;
+  display_->FileSaved(path);
+  return true;
 }
 
 void Platform::NoteSave(const std::filesystem::path& path, std::string_view reason) {

@@ -68,6 +68,9 @@ class Display {
   // A message the user must see before the program ends (a window shows it
   // in a box and waits for it to be closed).
   virtual void ShowMessage(std::string_view /*message*/) {}
+  // A data file was just saved, whole; a host that keeps the files elsewhere
+  // (the browser's storage) copies it there now.
+  virtual void FileSaved(const std::filesystem::path& /*path*/) {}
   // Where the host's gamepads look up the keys they stand for.
   virtual void SetBoundKeys(BoundKeys /*keys*/) {}
 };

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -195,14 +194,18 @@ void SetField(std::span<std::uint8_t> field, std::string_view value) {
 }
 
 void PutReal(std::span<std::uint8_t, 4> bytes, float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
+  // memcpy, not std::bit_cast: the browser build's library lacks it.
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
 float GetReal(std::span<const std::uint8_t, 4> bytes) {
   std::uint32_t bits = 0;
   for (int i = 0; i < 4; ++i) bits |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-  return std::bit_cast<float>(bits);
+  float value = 0;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
 }
 
 }  // namespace zantil::platform

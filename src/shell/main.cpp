@@ -20,6 +20,9 @@
 #ifdef ZANTIL_HAVE_WINDOW
 #include "platform/window/sdl_display.h"
 #endif
+#ifdef ZANTIL_HAVE_WEB
+#include "platform/web/web_display.h"
+#endif
 
 namespace {
 
@@ -30,7 +33,8 @@ double SecondsSinceMidnightNow() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
-bool HasGraphicalDisplay() {
+// (The page of the browser build is always seen.)
+[[maybe_unused]] bool HasGraphicalDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
     const char* value = std::getenv(name);
     if (value && value[0] != '\0') return true;
@@ -82,6 +86,7 @@ int main(int argc, char** argv) {
     options.run.makeDataDir = true;
   }
 
+#ifndef ZANTIL_HAVE_WEB
   // Without X11 or Wayland (a console, SSH) a window cannot be seen.
   if (options.display == Options::Display::Window && !HasGraphicalDisplay()) {
     if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
@@ -94,6 +99,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+#endif
 
   std::unique_ptr<platform::Platform> machine;
   if (options.display == Options::Display::None) {
@@ -118,7 +124,11 @@ int main(int argc, char** argv) {
     machine =
         std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
   } else {
-#ifdef ZANTIL_HAVE_WINDOW
+#if defined(ZANTIL_HAVE_WEB)
+    // In the browser the page is the game's window.
+    machine = std::make_unique<platform::Platform>(
+        options.run, platform::MakeWebDisplay(options.run), platform::MakeWebSound(options.run));
+#elif defined(ZANTIL_HAVE_WINDOW)
     auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
     if (!display) {
       std::cerr << "zantil: " << error << "\n"

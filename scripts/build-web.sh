@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the browser version of ZANTIL into a folder of static files:
+#   scripts/build-web.sh [OUTPUT]      (default: build-web/site)
+# OUTPUT then holds index.html, zantil.js, zantil.wasm, ZANTIL.FNT and
+# ZANTIL.SCR; serve it with any static web server. Needs Debian's emscripten
+# and node-acorn (scripts/deps.sh --web installs them); the font and title
+# image come from the native build in build/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+out="${1:-$root/build-web/site}"
+jobs="$(nproc)"
+if ! command -v emcc >/dev/null 2>&1; then
+  echo "build-web: emcc is missing; install it with: scripts/deps.sh --web" >&2
+  exit 1
+fi
+# emcc's optimiser loads acorn, which Debian keeps outside node's own path.
+export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
+
+cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build" -j"$jobs" --target zantil_assets
+emcmake cmake -S "$root" -B "$root/build-web/cmake" -DCMAKE_BUILD_TYPE=Release \
+  -DZANTIL_WERROR=ON >/dev/null
+cmake --build "$root/build-web/cmake" -j"$jobs" --target zantil
+
+mkdir -p "$out"
+bin="$root/build-web/cmake/bin"
+cp "$bin/index.html" "$bin/zantil.js" "$bin/zantil.wasm" "$out/"
+cp "$root/build/bin/ZANTIL.FNT" "$root/build/bin/ZANTIL.SCR" "$out/"
+echo "build-web: the page is in $out"

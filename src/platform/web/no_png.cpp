@@ -1,0 +1,12 @@
+// The browser build has no PNG library: screenshots are a native feature.
+#include "platform/png_writer.h"
+
+namespace zantil::platform {
+
+bool WritePng(const std::filesystem::path& path, int, int, const std::vector<std::uint32_t>&,
+              std::string* error) {
+  if (error) *error = "cannot write " + path.string() + ": this build writes no PNG files";
+  return false;
+}
+
+}  // namespace zantil::platform

@@ -1,0 +1,56 @@
+// The browser page's keys: a keydown event's key, code and modifiers become
+// the KeyString the window gives for the same key.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/keymap.h"
+#include "platform/web/dom_keys.h"
+
+namespace zantil::platform {
+namespace {
+
+struct DomCase {
+  const char* name;
+  DomKeyEvent event;
+  std::string expected;
+};
+
+class DomKeys : public ::testing::TestWithParam<DomCase> {};
+
+TEST_P(DomKeys, BecomeTheWindowsKeyStrings) {
+  EXPECT_EQ(MapHostKey(HostKeyFromDom(GetParam().event)), GetParam().expected);
+}
+
+const DomCase kCases[] = {
+    {"Letter", {"a", "KeyA"}, "a"},
+    {"ShiftedLetter", {"A", "KeyA", false, false}, "A"},
+    {"Space", {" ", "Space"}, " "},
+    {"Digit", {"1", "Digit1"}, "1"},
+    {"Slash", {"/", "Slash"}, "/"},
+    {"Latin1Accent", {"\xC3\xA9", "Digit2"}, "\xE9"},
+    {"BeyondLatin1", {"\xE2\x82\xAC", "KeyE"}, ""},
+    {"Enter", {"Enter", "Enter"}, "\r"},
+    {"Escape", {"Escape", "Escape"}, "\x1b"},
+    {"Backspace", {"Backspace", "Backspace"}, "\b"},
+    {"ArrowLeft", {"ArrowLeft", "ArrowLeft"}, std::string("\0\x4b", 2)},
+    {"ArrowDown", {"ArrowDown", "ArrowDown"}, std::string("\0\x50", 2)},
+    {"F10", {"F10", "F10"}, std::string("\0\x44", 2)},
+    {"CtrlQ", {"q", "KeyQ", true, false}, "\x11"},
+    {"CtrlShiftQ", {"Q", "KeyQ", true, false}, "\x11"},
+    {"CtrlQOtherLayout", {"\xD0\xB9", "KeyQ", true, false}, "\x11"},
+    {"AltQ", {"q", "KeyQ", false, true}, std::string("\0\x10", 2)},
+    {"AltEnterIsThePages", {"Enter", "Enter", false, true}, ""},
+    {"MetaIsTheBrowsers", {"r", "KeyR", false, false, true}, ""},
+    {"KeypadWithoutNumLock", {"ArrowLeft", "Numpad4"}, "4"},
+    {"KeypadWithNumLock", {"4", "Numpad4"}, "4"},
+    {"LoneModifier", {"Shift", "ShiftLeft"}, ""},
+    {"DeadKey", {"Dead", "BracketLeft"}, ""},
+    {"Unidentified", {"Unidentified", ""}, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Page, DomKeys, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace zantil::platform
