@@ -18,16 +18,6 @@ std::uint32_t PaletteColour(int value) {
   return channel(2, 5) << 16 | channel(1, 4) << 8 | channel(0, 3);
 }
 
-CellRegisters RegistersOfCell(const Picture& picture, int at) {
-  const int attribute = picture.cells[at + 1];
-  CellRegisters look{picture.cells[at], attribute & 15, attribute >> 4, true};
-  if (picture.blink) {
-    look.background &= 7;
-    look.visible = !(attribute & 0x80) || picture.blinkPhaseOn;
-  }
-  return look;
-}
-
 void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels) {
   pixels.resize(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
   RenderCells(picture, pixels, 0, 0, kColumns, kRows);

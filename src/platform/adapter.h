@@ -52,7 +52,15 @@ struct CellRegisters {
   int background;
   bool visible;
 };
-CellRegisters RegistersOfCell(const Picture& picture, int at);
+inline CellRegisters RegistersOfCell(const Picture& picture, int at) {
+  const int attribute = picture.cells[at + 1];
+  CellRegisters look{picture.cells[at], attribute & 15, attribute >> 4, true};
+  if (picture.blink) {
+    look.background &= 7;
+    look.visible = !(attribute & 0x80) || picture.blinkPhaseOn;
+  }
+  return look;
+}
 
 // Renders a picture to 640 x 350 pixels, 0xRRGGBB each, row by row.
 void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels);

@@ -229,14 +229,18 @@ class SdlDisplay final : public Display {
       looks_.fill(kNoLook);
     }
     fontVersion_ = picture.fontVersion;
-    if (changedLooks_ || picture.cells != cells_ || picture.palette != palette_ ||
-        picture.blink != blink_ || (picture.blink && picture.blinkPhaseOn != blinkPhaseOn_)) {
+    // With the same colours only the rows whose bytes changed can look
+    // different.
+    const bool sameColours = !changedLooks_ && picture.palette == palette_ &&
+                             picture.blink == blink_ &&
+                             (!picture.blink || picture.blinkPhaseOn == blinkPhaseOn_);
+    if (!sameColours || picture.cells != cells_) {
+      FindChangedCells(picture, sameColours);
       cells_ = picture.cells;
       palette_ = picture.palette;
       blink_ = picture.blink;
       blinkPhaseOn_ = picture.blinkPhaseOn;
       changedLooks_ = false;
-      FindChangedCells(picture);
     }
     havePicture_ = true;
     if (dirty_) Draw();
@@ -491,9 +495,14 @@ class SdlDisplay final : public Display {
   // Renders the cells whose look changed, a run of cells per text row, and
   // notes the runs (consecutive rows with the same run as one rectangle) for
   // the next Draw.
-  void FindChangedCells(const Picture& picture) {
+  void FindChangedCells(const Picture& picture, bool sameColours) {
     if (pixels_.empty()) pixels_.resize(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
+    constexpr int kRowBytes = kColumns * 2;
     for (int row = 0; row < kRows; ++row) {
+      if (sameColours && std::equal(&cells_[row * kRowBytes], &cells_[(row + 1) * kRowBytes],
+                                    &picture.cells[row * kRowBytes])) {
+        continue;
+      }
       int left = kColumns, right = 0;
       for (int column = 0; column < kColumns; ++column) {
         const int cell = row * kColumns + column;
