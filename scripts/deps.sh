@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building ZANTIL needs on Debian, when it is missing; then,
+# Installs what every documented build of ZANTIL needs on Debian (GCC and
+# Clang, the window, the tests and the benchmarks), when it is missing; then,
 # when it can, what the browser build and its test need (emscripten,
 # node-acorn, chromium and the test's npm packages). Without those the web
-# test is skipped, and says so. With --measure it installs only what the
-# benchmarks (bench/README.md) and scripts/measure-idle.sh need.
+# test is skipped, and says so. With --measure it installs, instead of the
+# browser's tools, what scripts/measure-idle.sh needs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -27,9 +28,10 @@ install_packages() {
   fi
 }
 
-install_packages cmake g++ make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev libgmock-dev
+install_packages cmake g++ clang make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev \
+  libgmock-dev libbenchmark-dev
 if [ "${1:-}" = "--measure" ]; then
-  install_packages libbenchmark-dev xvfb xauth tmux
+  install_packages xvfb xauth tmux
   exit 0
 fi
 

@@ -59,14 +59,14 @@ TEST(BigNumber, LargeValuesKeepAllTheirDigits) {
 class BigTextTest : public testing::DisplayTest {};
 
 TEST_F(BigTextTest, PaintBigTextAndItsWellVariants) {
-  PaintBigText(ctx, "Go", 11, 0, 4, 10, 2);
+  PaintBigText(ctx, "Go", kLightCyan, kBlack, At{4, 10}, display::kDrawingPage);
   EXPECT_EQ(Glyphs(1, 4, 10, 4), Codes({172, 173, 187, 188}));
   EXPECT_EQ(Colour(1, 4, 13), 11);
 
   ctx.PlayerMask = 3;
   ctx.CurrentPlayer = 2;
-  PaintBigTextInWells(ctx, "I", 9, 0, 6, 12, 1);
-  PaintBigTextInPlayerWell(ctx, "A", 12, 0, 7, 12, 1);
+  PaintBigTextInWells(ctx, "I", kLightBlue, kBlack, At{6, 12}, display::kShownPage);
+  PaintBigTextInPlayerWell(ctx, "A", kLightRed, kBlack, At{7, 12}, display::kShownPage);
   EXPECT_EQ(Glyph(0, 6, 12), 176);
   EXPECT_EQ(Glyph(0, 6, 58), 176);
   EXPECT_EQ(Glyph(0, 7, 12), 0);
@@ -74,8 +74,8 @@ TEST_F(BigTextTest, PaintBigTextAndItsWellVariants) {
 }
 
 TEST_F(BigTextTest, BoxedKeyIsFramedAndClearsItsCells) {
-  PaintText(ctx, "####", 4, 4, 10, 20, 3);
-  PaintBoxedBigText(ctx, "I", 14, 10, 20, 3);
+  PaintText(ctx, "####", kRed, kRed, At{10, 20}, display::kBothPages);
+  PaintBoxedBigText(ctx, "I", kYellow, At{10, 20}, display::kBothPages);
   for (int page : {0, 1}) {
     EXPECT_EQ(Glyphs(page, 9, 19, 4), Codes({47, 48, 48, 49}));
     EXPECT_EQ(Glyphs(page, 10, 19, 4), Codes({56, 176, 32, 57}));

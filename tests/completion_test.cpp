@@ -80,7 +80,13 @@ INSTANTIATE_TEST_SUITE_P(Rounds, BonusTest,
                                            // Beyond 16 bits: 16 x 10 x 210 = 33600.
                                            BonusCase{16, 20, 1, false, 40 + 33600, 0},
                                            BonusCase{2, 3, 2, true, 120, 25 + 120},
-                                           BonusCase{2, 3, 1, true, 40 + 120, 120}));
+                                           BonusCase{2, 3, 1, true, 40 + 120, 120}),
+                         [](const auto& info) {
+                           const BonusCase& c = info.param;
+                           return "Round" + std::to_string(c.round) + "Empty" +
+                                  std::to_string(c.empty) +
+                                  (c.team ? (c.completing == 1 ? "TeamBlue" : "TeamRed") : "");
+                         });
 
 TEST_F(CompletionTest, FigureCountsUpRowByRow) {
   ctx.RoundNumber = 3;
@@ -97,10 +103,10 @@ TEST_F(CompletionTest, FigureCountsUpRowByRow) {
 
 TEST_F(CompletionTest, BarIsWipedAndGlowRestored) {
   Team();
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   ctx.screen.GlowCycling = true;
   Stack(4);
-  DrawWellRow(ctx, 5, 3);
+  DrawWellRow(ctx, 5, display::kBothPages);
   const auto before = Snapshot();
   Run();
   EXPECT_FALSE(ctx.screen.GlowCycling);

@@ -61,9 +61,9 @@ TEST_F(DrawingTest, PreviewsStayOutOfTheOtherWell) {
   const int row = 2 - t.topRow[0];
   const auto before = Snapshot();
   ctx.CurrentPlayer = 1;
-  DrawPiece(ctx, kT, 0, row, blueColumn, 3);
+  DrawPiece(ctx, kT, 0, row, blueColumn, display::kBothPages);
   ctx.CurrentPlayer = 2;
-  DrawPiece(ctx, kT, 0, row, redColumn, 3);
+  DrawPiece(ctx, kT, 0, row, redColumn, display::kBothPages);
   const int colour = PieceColour(kT);
   for (int page : {0, 1}) {
     EXPECT_EQ(At(page, 1, 2, 12), Block(3, colour));
@@ -86,10 +86,10 @@ TEST_F(DrawingTest, PreviewsStayOutOfTheOtherWell) {
   EXPECT_EQ(changed, 2 * 2 * 4 * 2);  // pages, previews, cells, halves
   // Erasing a preview leaves light grey blocks; erasing inside the Well black.
   const int shown = ctx.screen.pages.shown;
-  ErasePiece(ctx, kT, 0, row, redColumn, 1);
+  ErasePiece(ctx, kT, 0, row, redColumn, display::kShownPage);
   EXPECT_EQ(At(shown, 2, 2, -1), (WellCell{219, 219, 127, 127}));
   EXPECT_EQ(At(shown, 2, 3, -2), (WellCell{219, 219, 127, 127}));
-  ErasePiece(ctx, kT, 0, 5, 3, 1);
+  ErasePiece(ctx, kT, 0, 5, 3, display::kShownPage);
   EXPECT_EQ(At(shown, 1, 7, 5), (WellCell{219, 219, 0, 0}));
   EXPECT_EQ(At(shown, 2, 8, 5), (WellCell{219, 219, 0, 0}));
 }
@@ -98,9 +98,9 @@ TEST_F(DrawingTest, SoloNeverTouchesTheRedWell) {
   Place(1, kT, 0, 4, 3);
   FillRow(20, 5);
   const auto red = RedSide();
-  DrawWellRow(ctx, 20, 3);
-  DrawPiece(ctx, kT, 0, 3, WellWidth + 1, 3);  // a preview right of the Well
-  ErasePiece(ctx, kT, 0, 3, WellWidth + 1, 3);
+  DrawWellRow(ctx, 20, display::kBothPages);
+  DrawPiece(ctx, kT, 0, 3, WellWidth + 1, display::kBothPages);  // a preview right of the Well
+  ErasePiece(ctx, kT, 0, 3, WellWidth + 1, display::kBothPages);
   RefreshFallingPieces(ctx);
   ctx.players[1].Row = 8;
   RefreshFallingPieces(ctx);
@@ -112,7 +112,7 @@ TEST_F(DrawingTest, SoloNeverTouchesTheRedWell) {
 TEST_F(DrawingTest, OnlyRowsFromMinusOneAreDrawn) {
   // The standing bar four rows up: grid rows 1..4 on Well rows -3..0.
   const auto before = Snapshot();
-  DrawPiece(ctx, 1, 1, -4, 3, 2);
+  DrawPiece(ctx, 1, 1, -4, 3, display::kDrawingPage);
   const int drawing = ctx.screen.pages.drawing;
   const int colour = PieceColour(1);
   EXPECT_EQ(At(drawing, 1, -1, 5), Block(6, colour));  // F
@@ -133,7 +133,7 @@ TEST_F(DrawingTest, EmptyCellsAreBlackWhateverTheirLink) {
   Fill(12, 4, 6, 11);
   ctx.well.WellPiece[12][5] = -1;
   ctx.well.WellLink[12][5] = 7;
-  DrawWellRow(ctx, 12, 3);
+  DrawWellRow(ctx, 12, display::kBothPages);
   for (int page : {0, 1}) {
     EXPECT_EQ(At(page, 1, 12, 4), Block(11, PieceColour(6)));
     EXPECT_EQ(At(page, 1, 12, 5), Block(7, 0));
@@ -169,9 +169,9 @@ TEST_F(DrawingTest, APieceSpawnedOverBlocksLeavesThemOnBothPagesWhenItMoves) {
   Team();
   Fill(5, 3, kT, 7);
   Fill(5, 4, kT, 10);
-  DrawWellRow(ctx, 5, 3);
+  DrawWellRow(ctx, 5, display::kBothPages);
   ctx.CurrentPlayer = 1;
-  DrawPiece(ctx, kSquare, 0, 2, 1, 1);  // a new piece, shown page only
+  DrawPiece(ctx, kSquare, 0, 2, 1, display::kShownPage);  // a new piece, shown page only
   ctx.players[1].Piece = kSquare;
   ctx.players[1].Frame = 0;
   ctx.players[1].Row = 2;
@@ -190,8 +190,8 @@ TEST_F(DrawingTest, APieceSpawnedOverBlocksLeavesThemOnBothPagesWhenItMoves) {
 
 TEST_F(DrawingTest, FallingPieceBecomesTheShownPlacement) {
   Place(1, 4, 0, 0, 0);
-  DrawPiece(ctx, 5, 0, 1, WellWidth + 1, 3);  // the preview first
-  DrawPiece(ctx, kT, 1, -1, 4, 1);
+  DrawPiece(ctx, 5, 0, 1, WellWidth + 1, display::kBothPages);  // the preview first
+  DrawPiece(ctx, kT, 1, -1, 4, display::kShownPage);
   const auto& me = ctx.players[1];
   EXPECT_EQ((std::array{me.ShownPiece, me.ShownFrame, me.ShownRow, me.ShownColumn}),
             (std::array{kT, 1, -1, 4}));
@@ -202,13 +202,13 @@ TEST_F(DrawingTest, OtherPieceIsDrawnAsTheOtherPlayers) {
   Place(2, kSquare, 0, 10, 2);
   ctx.players[2].ShownRow = 0;
   ctx.CurrentPlayer = 1;
-  DrawOtherPiece(ctx, 1);
+  DrawOtherPiece(ctx, display::kShownPage);
   const int shown = ctx.screen.pages.shown;
   EXPECT_EQ(ctx.CurrentPlayer, 1);
   EXPECT_EQ(At(shown, 2, 12, 4), Block(11, PieceColour(kSquare)));
   EXPECT_EQ(At(shown, 1, 12, 4), Block(11, kDark));
   EXPECT_EQ(ctx.players[2].ShownRow, 10);
-  EraseOtherPiece(ctx, 1);
+  EraseOtherPiece(ctx, display::kShownPage);
   EXPECT_EQ(At(shown, 2, 13, 5), (WellCell{219, 219, 0, 0}));
   EXPECT_EQ(ctx.CurrentPlayer, 1);
 }

@@ -258,6 +258,136 @@ TEST_F(FallingTest, TurnsTryTheNearColumnsAndMovesWaitForTheWall) {
   });
 }
 
+// A turn that needs a shift: the T (piece 2) turns from frame 0 to frame 1
+// at row 10, column 4, below blocks in Well row 11 that stop some shifts.
+// Shift s needs row 11, column 6 + s free; with the two free columns of the
+// bar on either side the order 0, -1, +1, -2, +2 decides.
+struct TurnCase {
+  const char* name;
+  std::vector<int> blocked;  // Well columns of row 11
+  int column;                // the column after the turn (4 when it waits)
+  int frame;
+};
+
+class TurnTest : public FallingTest, public ::testing::WithParamInterface<TurnCase> {};
+
+TEST_P(TurnTest, TriesTheShiftsInOrder) {
+  const TurnCase& c = GetParam();
+  constexpr int kTee = 2;
+  for (int column : c.blocked) {
+    ctx.well.WellPiece[11][column] = 3;
+    ctx.well.WellLink[11][column] = 1;
+  }
+  Play([&](int n) {
+    auto& pp = ctx.players[1];
+    if (n == 1) {
+      Put(1, kTee, 0, 10, 4);
+      Key("I");
+    }
+    if (n == 5) {
+      EXPECT_EQ(pp.Frame, c.frame);
+      EXPECT_EQ(pp.Column, c.column);
+      EXPECT_EQ(pp.PendingTurns, c.frame == 0 ? 1 : 0);
+      throw Stop{};
+    }
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Falling, TurnTest,
+                         ::testing::Values(TurnCase{"InPlace", {}, 4, 1},
+                                           TurnCase{"LeftBeforeRight", {6}, 3, 1},
+                                           TurnCase{"TwoLeftBeforeTwoRight", {5, 6, 7}, 2, 1},
+                                           TurnCase{"TwoRightLast", {4, 5, 6, 7}, 6, 1},
+                                           TurnCase{"WaitsWhenNoneFits", {4, 5, 6, 7, 8}, 4, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The fast drop's delay starts at 3 x CurrentFallDelay - 1, at most 10; each
+// row waits a third of it, and it shrinks by one a row: from 8 the waits are
+// 2, 2, 2, 1, ..., from 10 they are 3, 3, 2, 2, 2, 1, ... (11 would give
+// 3, 3, 3, ...).
+struct DropCase {
+  int fallDelay;
+  std::vector<int> waits;  // between the first seven rows of the drop
+};
+
+class DropTest : public FallingTest, public ::testing::WithParamInterface<DropCase> {};
+
+TEST_P(DropTest, FirstDelayFollowsTheSpeedUpToTheCap) {
+  const DropCase& c = GetParam();
+  ctx.catalogue.FallDelay[1] = ctx.catalogue.FallDelay[2] = c.fallDelay;
+  std::vector<int> steps;
+  int row = 99;
+  Play([&](int n) {
+    auto& pp = ctx.players[1];
+    if (n == 1) {
+      row = pp.Row;
+      Key("K");
+    }
+    if (pp.Row != row) {
+      row = pp.Row;
+      steps.push_back(n);
+    }
+    if (steps.size() == c.waits.size() + 1) throw Stop{};
+  });
+  std::vector<int> waits;
+  for (std::size_t i = 1; i < steps.size(); ++i) waits.push_back(steps[i] - steps[i - 1]);
+  EXPECT_EQ(waits, c.waits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Falling, DropTest,
+                         ::testing::Values(DropCase{3, {2, 2, 2, 1, 1, 1}},
+                                           DropCase{4, {3, 3, 2, 2, 2, 1}},
+                                           DropCase{29, {3, 3, 2, 2, 2, 1}}),
+                         [](const auto& info) {
+                           return "FallDelay" + std::to_string(info.param.fallDelay);
+                         });
+
+// Landing points: the whole part of v x (1 + RowsDropped / RowsFallen) + 0.5,
+// v = LandingPointsPerRow x free rows below + LandingPointsBase. The square
+// falls one row from row 15 and rests on row 20's blocks with one free row.
+struct LandingCase {
+  int perRow;
+  int base;
+  int dropped;
+  int fallen;  // at the landing
+  int points;
+};
+
+class LandingTest : public FallingTest, public ::testing::WithParamInterface<LandingCase> {};
+
+TEST_P(LandingTest, PointsRoundToTheNearestWhole) {
+  const LandingCase& c = GetParam();
+  ctx.LandingPointsPerRow = c.perRow;
+  ctx.LandingPointsBase = c.base;
+  for (int column = 2; column <= WellWidth; ++column) {
+    ctx.well.WellPiece[WellHeight][column] = 3;
+    ctx.well.WellLink[WellHeight][column] = 1;
+  }
+  Play([&](int n) {
+    auto& pp = ctx.players[1];
+    if (n == 1) {
+      Put(1, kSquare, 0, 15, 4);
+      pp.FallCountdown = 1;
+      pp.RowsDropped = c.dropped;
+      pp.RowsFallen = c.fallen - 1;
+    }
+    if (ctx.panels.LastAward[1] != 0) throw Stop{};
+  });
+  EXPECT_EQ(ctx.well.WellPiece[19][6], kSquare);  // landed on rows 18..19
+  EXPECT_EQ(ctx.panels.LastAward[1], c.points);
+}
+
+INSTANTIATE_TEST_SUITE_P(Falling, LandingTest,
+                         ::testing::Values(LandingCase{2, 5, 1, 2, 11},    // 7 x 1.5 = 10.5
+                                           LandingCase{6, 7, 18, 20, 25},  // 13 x 1.9 = 24.7
+                                           LandingCase{6, 7, 19, 20, 25},  // 13 x 1.95 = 25.35
+                                           LandingCase{2, 5, 1, 3, 9}),    // 7 x 4/3 = 9.33
+                         [](const auto& info) {
+                           const LandingCase& c = info.param;
+                           return "Points" + std::to_string(c.base + c.perRow) + "Dropped" +
+                                  std::to_string(c.dropped) + "Of" + std::to_string(c.fallen);
+                         });
+
 TEST_F(FallingTest, EscPausesUntilAKeyThatDoesNotAct) {
   int row = 0;
   Play([&](int n) {

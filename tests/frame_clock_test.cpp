@@ -75,8 +75,8 @@ TEST_F(FrameClockTest, ShowPagesDoesNotWait) {
 }
 
 TEST_F(FrameClockTest, FlipAndSyncAllLeavesBothPagesEqual) {
-  PaintText(ctx, "OLD", 15, 0, 1, 1, 1);
-  PaintText(ctx, "NEW PICTURE", 12, 3, 12, 30, 2);
+  PaintText(ctx, "OLD", kWhite, kBlack, At{1, 1}, display::kShownPage);
+  PaintText(ctx, "NEW PICTURE", kLightRed, kCyan, At{12, 30}, display::kDrawingPage);
   FlipAndSyncAll(ctx);
   EXPECT_EQ(Glyphs(1, 12, 30, 3), "NEW");
   EXPECT_TRUE(std::equal(Memory(), Memory() + 4000, Memory() + 4096));

@@ -29,7 +29,7 @@ class HazardsTest : public testing::BoardTest {
     }
   }
   void ShowWell() {
-    for (int r = 1; r <= WellHeight; ++r) DrawWellRow(ctx, r, 3);
+    for (int r = 1; r <= WellHeight; ++r) DrawWellRow(ctx, r, display::kBothPages);
   }
   int Blocks() {
     int n = 0;

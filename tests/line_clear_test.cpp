@@ -20,7 +20,7 @@ class LineClearTest : public testing::BoardTest {
   }
   // Both pages show the Well as the data holds it.
   void ShowWell() {
-    for (int r = 1; r <= WellHeight; ++r) DrawWellRow(ctx, r, 3);
+    for (int r = 1; r <= WellHeight; ++r) DrawWellRow(ctx, r, display::kBothPages);
   }
   void ExpectScreenMatchesWell() {
     for (int page : {0, 1})

@@ -11,7 +11,7 @@ using testing::Codes;
 class PaintTest : public testing::DisplayTest {};
 
 TEST_F(PaintTest, PrimitivesWriteEachPageOfTheMask) {
-  PaintText(ctx, "AB", 14, 1, 5, 10, 3);
+  PaintText(ctx, "AB", kYellow, kBlue, At{5, 10}, display::kBothPages);
   for (int page : {0, 1}) {
     EXPECT_EQ(Glyphs(page, 5, 10, 2), "AB");
     EXPECT_EQ(Colour(page, 5, 10), 14 + 16);
@@ -21,8 +21,8 @@ TEST_F(PaintTest, PrimitivesWriteEachPageOfTheMask) {
 
   // The masks follow the PageSet, not fixed page numbers.
   ShowPages(ctx, 1, 0);
-  PaintText(ctx, "X", 2, 0, 1, 1, 1);
-  PaintTextDown(ctx, "YZ", 3, 0, 24, 80, 2);
+  PaintText(ctx, "X", kGreen, kBlack, At{1, 1}, display::kShownPage);
+  PaintTextDown(ctx, "YZ", kCyan, kBlack, At{24, 80}, display::kDrawingPage);
   EXPECT_EQ(Glyph(1, 1, 1), 'X');
   EXPECT_EQ(Glyph(0, 1, 1), 0);
   EXPECT_EQ(Glyph(0, 24, 80), 'Y');
@@ -32,8 +32,8 @@ TEST_F(PaintTest, PrimitivesWriteEachPageOfTheMask) {
 }
 
 TEST_F(PaintTest, ColourRunsRecolourWithoutTouchingGlyphs) {
-  PaintText(ctx, "HELLO", 15, 0, 3, 3, 3);
-  PaintColourRun(ctx, 3, 4, 7, 3, 4, 1);
+  PaintText(ctx, "HELLO", kWhite, kBlack, At{3, 3}, display::kBothPages);
+  PaintColourRun(ctx, 3, kRed, kLightGrey, At{3, 4}, display::kShownPage);
   EXPECT_EQ(Glyphs(0, 3, 3, 5), "HELLO");
   EXPECT_EQ(Colour(0, 3, 3), 15);
   EXPECT_EQ(Colour(0, 3, 4), 4 + 7 * 16);
@@ -41,8 +41,8 @@ TEST_F(PaintTest, ColourRunsRecolourWithoutTouchingGlyphs) {
   EXPECT_EQ(Colour(0, 3, 7), 15);
   EXPECT_EQ(Colour(1, 3, 4), 15);
 
-  PaintTextDown(ctx, "abcd", 15, 0, 10, 40, 2);
-  PaintColourRunDown(ctx, 2, 9, 0, 11, 40, 2);
+  PaintTextDown(ctx, "abcd", kWhite, kBlack, At{10, 40}, display::kDrawingPage);
+  PaintColourRunDown(ctx, 2, kLightBlue, kBlack, At{11, 40}, display::kDrawingPage);
   EXPECT_EQ(Colour(1, 10, 40), 15);
   EXPECT_EQ(Colour(1, 11, 40), 9);
   EXPECT_EQ(Colour(1, 12, 40), 9);
@@ -52,12 +52,12 @@ TEST_F(PaintTest, ColourRunsRecolourWithoutTouchingGlyphs) {
 
 TEST_F(PaintTest, EmptyTextZeroCountOrZeroMaskChangeNothing) {
   const auto before = Snapshot();
-  PaintText(ctx, "", 15, 1, 5, 5, 3);
-  PaintTextDown(ctx, "", 15, 1, 5, 5, 3);
-  PaintColourRun(ctx, 0, 15, 1, 5, 5, 3);
-  PaintColourRunDown(ctx, 0, 15, 1, 5, 5, 3);
-  PaintText(ctx, "TEXT", 15, 1, 5, 5, 0);
-  PaintColourRun(ctx, 4, 15, 1, 5, 5, 0);
+  PaintText(ctx, "", kWhite, kBlue, At{5, 5}, display::kBothPages);
+  PaintTextDown(ctx, "", kWhite, kBlue, At{5, 5}, display::kBothPages);
+  PaintColourRun(ctx, 0, kWhite, kBlue, At{5, 5}, display::kBothPages);
+  PaintColourRunDown(ctx, 0, kWhite, kBlue, At{5, 5}, display::kBothPages);
+  PaintText(ctx, "TEXT", kWhite, kBlue, At{5, 5}, 0);
+  PaintColourRun(ctx, 4, kWhite, kBlue, At{5, 5}, 0);
   CopyCells(ctx, 0, 0, 4096);
   ClearPages(ctx, 0);
   EXPECT_EQ(Snapshot(), before);
@@ -70,12 +70,13 @@ TEST_F(PaintTest, WellWrappersFollowPlayerMaskAndCurrentPlayer) {
   };
   for (const Case& c : {Case{1, 1, true, false, true, false}, Case{3, 1, true, true, true, false},
                         Case{3, 2, true, true, false, true}}) {
-    ClearPages(ctx, 3);
+    ClearPages(ctx, display::kBothPages);
     ctx.PlayerMask = c.playerMask;
     ctx.CurrentPlayer = c.currentPlayer;
-    PaintTextInWells(ctx, "W", 15, 0, 4, 10, 2);
-    PaintTextInPlayerWell(ctx, "P", 15, 0, 5, 10, 2);
-    PaintColourRunInPlayerWell(ctx, 1, 9, 0, 5, 10, 2);
+    PaintTextInWells(ctx, "W", kWhite, kBlack, At{4, 10}, display::kDrawingPage);
+    PaintTextInPlayerWell(ctx, "P", kWhite, kBlack, At{5, 10}, display::kDrawingPage);
+    PaintColourRunInWell(ctx, ctx.CurrentPlayer, 1, kLightBlue, kBlack, At{5, 10},
+                         display::kDrawingPage);
     SCOPED_TRACE(c.playerMask * 10 + c.currentPlayer);
     EXPECT_EQ(Glyph(1, 4, 10) == 'W', c.wellsBlue);
     EXPECT_EQ(Glyph(1, 4, 56) == 'W', c.wellsRed);
@@ -86,7 +87,7 @@ TEST_F(PaintTest, WellWrappersFollowPlayerMaskAndCurrentPlayer) {
 }
 
 TEST_F(PaintTest, CopyCellsRunsForwardsByteByByte) {
-  PaintText(ctx, "ABCD", 1, 0, 1, 1, 1);
+  PaintText(ctx, "ABCD", kBlue, kBlack, At{1, 1}, display::kShownPage);
   // The destination starts inside the source one cell higher: the first cell
   // is repeated along the whole run.
   CopyCells(ctx, 4, 0, 2);
@@ -97,14 +98,14 @@ TEST_F(PaintTest, CopyCellsRunsForwardsByteByByte) {
 }
 
 TEST_F(PaintTest, CopyCellSpanReadsTheSelectedPage) {
-  PaintText(ctx, "SHOWN", 15, 0, 7, 20, 1);
-  PaintText(ctx, "DRAWN", 12, 0, 7, 20, 2);
-  CopyCellSpan(ctx, 5, 7, 20, 1, 7, 20, 2);
+  PaintText(ctx, "SHOWN", kWhite, kBlack, At{7, 20}, display::kShownPage);
+  PaintText(ctx, "DRAWN", kLightRed, kBlack, At{7, 20}, display::kDrawingPage);
+  CopyCellSpan(ctx, 5, At{7, 20}, display::kShownPage, At{7, 20}, display::kDrawingPage);
   EXPECT_EQ(Glyphs(1, 7, 20, 5), "SHOWN");
   EXPECT_EQ(Colour(1, 7, 24), 15);
 
-  PaintText(ctx, "DRAWN", 12, 0, 7, 20, 2);
-  CopyCellSpan(ctx, 5, 7, 20, 2, 9, 30, 3);
+  PaintText(ctx, "DRAWN", kLightRed, kBlack, At{7, 20}, display::kDrawingPage);
+  CopyCellSpan(ctx, 5, At{7, 20}, 2, At{9, 30}, display::kBothPages);
   EXPECT_EQ(Glyphs(0, 9, 30, 5), "DRAWN");
   EXPECT_EQ(Glyphs(1, 9, 30, 5), "DRAWN");
   EXPECT_EQ(Glyphs(0, 7, 20, 5), "SHOWN");
@@ -114,7 +115,7 @@ TEST_F(PaintTest, ClearPagesBlanksTheDisplayedCellsOnly) {
   for (int i = 0; i < 4096; ++i) Memory()[4096 + i] = static_cast<std::uint8_t>(i * 7 + 1);
   const auto tail = std::vector<std::uint8_t>(Memory() + 4096 + 4000, Memory() + 8192);
   Memory()[10] = 'Q';
-  ClearPages(ctx, 2);
+  ClearPages(ctx, display::kDrawingPage);
   for (int row = 1; row <= 25; ++row)
     for (int column = 1; column <= 80; ++column) {
       ASSERT_EQ(Glyph(1, row, column), 0x20);

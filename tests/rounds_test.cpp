@@ -82,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       GoalCase{9, false, 18, 18, 36}, GoalCase{10, false, 12, 20, 40},
                       GoalCase{11, true, 15, 22, 44}, GoalCase{12, false, 18, 24, 48},
                       GoalCase{12, true, 18, 24, 48}, GoalCase{20, false, 18, 40, 80},
-                      GoalCase{13, true, 21, 26, 52}, GoalCase{20, true, 42, 40, 80}));
+                      GoalCase{13, true, 21, 26, 52}, GoalCase{20, true, 42, 40, 80}),
+    [](const auto& info) {
+      return "Round" + std::to_string(info.param.round) + (info.param.demo ? "Demo" : "");
+    });
 
 TEST_F(RoundsTest, SlashSkipsTheRoundUnplayed) {
   SetRound(3);
@@ -216,7 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
                   1,
                   {10, 10, Big("ROUND 13")},
                   14,
-                  {{12, 10, Big("COMPLETE")}, {13, 10, Figure(18)}, {13, 16, Big("LINES")}}}));
+                  {{12, 10, Big("COMPLETE")}, {13, 10, Figure(18)}, {13, 16, Big("LINES")}}}),
+    [](const auto& info) {
+      const IntroCase& c = info.param;
+      return "Round" + std::to_string(c.round) +
+             (c.start == 1 ? std::string() : "From" + std::to_string(c.start));
+    });
 
 TEST_F(RoundsTest, SideColumnsOfRoundFour) {
   for (int round : {4, 13}) {

@@ -46,7 +46,7 @@ TEST_F(ShowBestScoresTest, TablesStandInTheirColumnsAndRowColours) {
   InsertScore(ctx, 0, 1234567, "IAN");
   InsertScore(ctx, 1, 950, "AB");
   SaveScoreTables(ctx);
-  ShowBestScores(ctx, 2);
+  ShowBestScores(ctx, display::kDrawingPage);
   const int page = ctx.screen.pages.drawing;
   const std::string allTime = BigGlyphs("ALL-TIME BEST");
   const std::string today = BigGlyphs("TODAY'S BEST");

@@ -82,7 +82,7 @@ TEST_F(TransitionsTest, RevealLogoDrawsBehindARunningCursor) {
   auto& sweep = ctx.screen.logoSweep;
   sweep = {0, 9, 4, 8, 32};
   for (int c = 1; c <= 17; ++c) ctx.screen.LogoColumns[c] = Codes({c, c + 32, c + 64, c + 96});
-  PaintText(ctx, std::string(30, 'x'), 4, 4, 8, 25, 3);
+  PaintText(ctx, std::string(30, 'x'), kRed, kRed, At{8, 25}, display::kBothPages);
   RevealLogo(ctx);
   EXPECT_EQ(machine->Frame(), 21u);
   for (int page : {0, 1})

@@ -35,7 +35,7 @@ TEST_F(WellsTest, ClearWellsEmptiesTheDataAndOnlyTheWellsOfTheMask) {
   Scribble();
   const int shown = ctx.screen.pages.shown;
   const auto frame = machine->Frame();
-  ClearWells(ctx, 1);
+  ClearWells(ctx, kBlueWell);
   EXPECT_EQ(machine->Frame(), frame + 2);
   EXPECT_EQ(ctx.screen.pages.shown, shown);
   for (int r = 1; r <= WellHeight; ++r) {
@@ -61,7 +61,7 @@ TEST_F(WellsTest, ClearWellsEmptiesTheDataAndOnlyTheWellsOfTheMask) {
 
 TEST_F(WellsTest, SyncCopiesTheRowsAboveAndTheWellExceptItsLastTwoRows) {
   Scribble();
-  SyncWells(ctx, 3);
+  SyncWells(ctx, kBothWells);
   for (int r = 1; r <= 20; ++r) {
     EXPECT_TRUE(RowsEqual(r, 8, 20)) << r;
     EXPECT_TRUE(RowsEqual(r, 54, 20)) << r;
@@ -102,13 +102,13 @@ TEST_F(WellsTest, FlipAndSyncBringTheNewDrawingPageInStep) {
   Scribble();
   const int before = ctx.screen.pages.shown;
   const auto frame = machine->Frame();
-  FlipAndSyncRows(ctx, 1, 3, 2);
+  FlipAndSyncRows(ctx, kBlueWell, 3, 2);
   EXPECT_EQ(machine->Frame(), frame + 1);
   EXPECT_NE(ctx.screen.pages.shown, before);
   // The page shown now is the old drawing page; its rows 3..4 went across.
   EXPECT_EQ(Colour(before, 5, 8), 2 - before);
   EXPECT_EQ(Colour(before, 7, 8), before + 1);
-  FlipAndSyncWells(ctx, 2);
+  FlipAndSyncWells(ctx, kRedWell);
   EXPECT_EQ(machine->Frame(), frame + 2);
   EXPECT_TRUE(RowsEqual(1, 54, 20));
   EXPECT_TRUE(RowsEqual(20, 54, 20));

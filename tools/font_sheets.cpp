@@ -51,52 +51,53 @@ std::string Small(const std::string& text) {
 }
 
 void PaintContactSheet(Context& ctx) {
-  ClearPages(ctx, 3);
+  ClearPages(ctx, display::kBothPages);
   for (int g = 0; g < 256; ++g) {
     const int row = 2 + g / 16, column = 1 + 5 * (g % 16);
     std::string label = std::to_string(g);
     label.insert(0, 3 - label.size(), ' ');
-    PaintText(ctx, Small(label), 7, 0, row, column, kShown);
-    PaintText(ctx, std::string(1, static_cast<char>(g)), 15, 1, row, column + 3, kShown);
+    PaintText(ctx, Small(label), kLightGrey, kBlack, At{row, column}, kShown);
+    PaintText(ctx, std::string(1, static_cast<char>(g)), kWhite, kBlue, At{row, column + 3},
+              kShown);
   }
-  PaintText(ctx, Small("ZANTIL FONT: CODES 0 TO 255, EACH GLYPH ON A BLUE CELL"), 14, 0, 19, 2,
-            kShown);
-  PaintText(ctx, Small("1-46 LOGO  47-57 KEY FRAME  64-110 LINES-LEFT FIGURES  111-118 ARROWS"), 11,
-            0, 21, 2, kShown);
-  PaintText(ctx, Small("128-213 BIG DIGITS, SIGNS AND LETTERS  216 CURSOR  219 BLOCK"), 11, 0, 22,
-            2, kShown);
-  PaintText(ctx, Small("224-255 JOINED BLOCKS A-P  OTHER FREE CODES: SMALL LETTERS AND DIGITS"), 11,
-            0, 23, 2, kShown);
+  PaintText(ctx, Small("ZANTIL FONT: CODES 0 TO 255, EACH GLYPH ON A BLUE CELL"), kYellow, kBlack,
+            At{19, 2}, kShown);
+  PaintText(ctx, Small("1-46 LOGO  47-57 KEY FRAME  64-110 LINES-LEFT FIGURES  111-118 ARROWS"),
+            kLightCyan, kBlack, At{21, 2}, kShown);
+  PaintText(ctx, Small("128-213 BIG DIGITS, SIGNS AND LETTERS  216 CURSOR  219 BLOCK"), kLightCyan,
+            kBlack, At{22, 2}, kShown);
+  PaintText(ctx, Small("224-255 JOINED BLOCKS A-P  OTHER FREE CODES: SMALL LETTERS AND DIGITS"),
+            kLightCyan, kBlack, At{23, 2}, kShown);
 }
 
 void PaintWords(Context& ctx) {
-  ClearPages(ctx, 3);
-  PaintBigText(ctx, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", 15, 0, 1, 2, kShown);
-  PaintBigText(ctx, "0123456789 .:,;!?`'-/()", 14, 0, 2, 2, kShown);
-  PaintBigText(ctx, "\x18 \x19 \x1a \x1b", 14, 0, 2, 52, kShown);
-  PaintBigText(ctx, "THE QUICK BROWN FOX JUMPS", 15, 0, 4, 2, kShown);
-  PaintBigText(ctx, "OVER THE LAZY DOG.", 15, 0, 5, 2, kShown);
-  PaintBigText(ctx, "NOVICE  AMATEUR  EXPERT", 10, 0, 7, 2, kShown);
-  PaintBigText(ctx, "DEITY  (QUIT)  ``ENTER''", 12, 0, 8, 2, kShown);
-  PaintBigText(ctx, "GREAT SCORE!!", 15, 0, 10, 2, kShown);
-  PaintBigText(ctx, "TODAY'S BEST", 11, 0, 11, 2, kShown);
-  PaintText(ctx, BigNumber(1234567), 13, 0, 12, 2, kShown);
-  PaintBigText(ctx, "ROUND", 15, 7, 14, 2, kShown);
-  PaintBigText(ctx, " 12 ", 11, 7, 15, 2, kShown);
-  PaintBigText(ctx, "LINES LEFT", 15, 7, 14, 14, kShown);
-  PaintText(ctx, BigNumber(98765), 9, 7, 15, 14, kShown);
-  PaintText(ctx, BigNumber(4321), 12, 7, 16, 14, kShown);
+  ClearPages(ctx, display::kBothPages);
+  PaintBigText(ctx, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", kWhite, kBlack, At{1, 2}, kShown);
+  PaintBigText(ctx, "0123456789 .:,;!?`'-/()", kYellow, kBlack, At{2, 2}, kShown);
+  PaintBigText(ctx, "\x18 \x19 \x1a \x1b", kYellow, kBlack, At{2, 52}, kShown);
+  PaintBigText(ctx, "THE QUICK BROWN FOX JUMPS", kWhite, kBlack, At{4, 2}, kShown);
+  PaintBigText(ctx, "OVER THE LAZY DOG.", kWhite, kBlack, At{5, 2}, kShown);
+  PaintBigText(ctx, "NOVICE  AMATEUR  EXPERT", kLightGreen, kBlack, At{7, 2}, kShown);
+  PaintBigText(ctx, "DEITY  (QUIT)  ``ENTER''", kLightRed, kBlack, At{8, 2}, kShown);
+  PaintBigText(ctx, "GREAT SCORE!!", kWhite, kBlack, At{10, 2}, kShown);
+  PaintBigText(ctx, "TODAY'S BEST", kLightCyan, kBlack, At{11, 2}, kShown);
+  PaintText(ctx, BigNumber(1234567), kLightMagenta, kBlack, At{12, 2}, kShown);
+  PaintBigText(ctx, "ROUND", kWhite, kLightGrey, At{14, 2}, kShown);
+  PaintBigText(ctx, " 12 ", kLightCyan, kLightGrey, At{15, 2}, kShown);
+  PaintBigText(ctx, "LINES LEFT", kWhite, kLightGrey, At{14, 14}, kShown);
+  PaintText(ctx, BigNumber(98765), kLightBlue, kLightGrey, At{15, 14}, kShown);
+  PaintText(ctx, BigNumber(4321), kLightRed, kLightGrey, At{16, 14}, kShown);
 
   // Boxed keys as the menu and the keys dialog show them.
-  PaintBoxedBigText(ctx, "1", 15, 18, 3, kShown);
-  PaintBoxedBigText(ctx, "D", 15, 18, 8, kShown);
-  PaintBoxedBigText(ctx, "I", 7, 18, 13, kShown);
-  PaintBoxedBigText(ctx, "\x1b", 14, 18, 18, kShown);
-  PaintBoxedBigText(ctx, "ESC", 11, 18, 23, kShown);
-  PaintBigText(ctx, "PLEASE", 13, 0, 21, 3, kShown);
-  PaintBigText(ctx, "SELECT", 13, 0, 22, 3, kShown);
-  PaintBigText(ctx, "A SKILL", 13, 0, 23, 3, kShown);
-  PaintBigText(ctx, "LEVEL.", 13, 0, 24, 4, kShown);
+  PaintBoxedBigText(ctx, "1", kWhite, At{18, 3}, kShown);
+  PaintBoxedBigText(ctx, "D", kWhite, At{18, 8}, kShown);
+  PaintBoxedBigText(ctx, "I", kLightGrey, At{18, 13}, kShown);
+  PaintBoxedBigText(ctx, "\x1b", kYellow, At{18, 18}, kShown);
+  PaintBoxedBigText(ctx, "ESC", kLightCyan, At{18, 23}, kShown);
+  PaintBigText(ctx, "PLEASE", kLightMagenta, kBlack, At{21, 3}, kShown);
+  PaintBigText(ctx, "SELECT", kLightMagenta, kBlack, At{22, 3}, kShown);
+  PaintBigText(ctx, "A SKILL", kLightMagenta, kBlack, At{23, 3}, kShown);
+  PaintBigText(ctx, "LEVEL.", kLightMagenta, kBlack, At{24, 4}, kShown);
 
   // The lines-left figures 5 down to 1.
   tools::PaintLinesLeftFigures(ctx, 10, 32, 5);
@@ -108,15 +109,15 @@ void PaintWords(Context& ctx) {
   for (int i = 0; i < 5; ++i) edge += "\xEC\xED", bottom += "\xEC\xED";
   edge += "\xF2\xF3";
   bottom += "\xF0\xF1";
-  PaintText(ctx, edge, 15, 12, 14, 40, kShown);
-  PaintText(ctx, side, 15, 12, 15, 40, kShown);
-  PaintText(ctx, side, 15, 12, 16, 40, kShown);
-  PaintText(ctx, bottom, 15, 12, 17, 40, kShown);
-  PaintBigText(ctx, "GAME", 15, 12, 15, 43, kShown);
-  PaintBigText(ctx, "OVER", 15, 12, 16, 43, kShown);
+  PaintText(ctx, edge, kWhite, kLightRed, At{14, 40}, kShown);
+  PaintText(ctx, side, kWhite, kLightRed, At{15, 40}, kShown);
+  PaintText(ctx, side, kWhite, kLightRed, At{16, 40}, kShown);
+  PaintText(ctx, bottom, kWhite, kLightRed, At{17, 40}, kShown);
+  PaintBigText(ctx, "GAME", kWhite, kLightRed, At{15, 43}, kShown);
+  PaintBigText(ctx, "OVER", kWhite, kLightRed, At{16, 43}, kShown);
   std::string bar = "\xE4" + std::string(18, '\xEC') + "\xE9";
-  PaintText(ctx, bar, 7, 8, 21, 30, kShown);
-  PaintBigText(ctx, "BONUS", 15, 7, 22, 35, kShown);
+  PaintText(ctx, bar, kLightGrey, kDarkGrey, At{21, 30}, kShown);
+  PaintBigText(ctx, "BONUS", kWhite, kLightGrey, At{22, 35}, kShown);
 
   // The logo, each column in a colour of the sweep.
   static const int kLogo[4][17] = {
@@ -129,7 +130,7 @@ void PaintWords(Context& ctx) {
   for (int c = 0; c < 17; ++c) {
     std::string column;
     for (const auto& row : kLogo) column.push_back(static_cast<char>(row[c]));
-    PaintTextDown(ctx, column, kSweep[(c / 3) % 7], 0, 20, 58 + c, kShown);
+    PaintTextDown(ctx, column, kSweep[(c / 3) % 7], kBlack, At{20, 58 + c}, kShown);
   }
 }
 

@@ -39,8 +39,8 @@ std::vector<std::uint32_t> RenderLogo(Context& ctx) {
   std::uint8_t* shown = ctx.platform.Adapter().Memory() + ctx.screen.pages.shown * 4096;
   std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 4096), shown);
   for (int c = 0; c < kLogoColumns; ++c) {
-    PaintColourRunDown(ctx, kLogoRows, kWave[c * 7 / kLogoColumns], 0, kLogoRow, kLogoColumn + c,
-                       display::kShownPage);
+    PaintColourRunDown(ctx, kLogoRows, kWave[c * 7 / kLogoColumns], kBlack,
+                       At{kLogoRow, kLogoColumn + c}, display::kShownPage);
   }
   ctx.platform.WaitRetrace();
   std::vector<std::uint32_t> screen;

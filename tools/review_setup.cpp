@@ -38,8 +38,8 @@ void PaintLinesLeftFigures(Context& ctx, int row, int column, int step) {
       top.push_back(static_cast<char>(64 + 3 * g + i));
       bottom.push_back(static_cast<char>(96 + 3 * g + i));
     }
-    PaintText(ctx, top, 15, 0, row, column + step * g, display::kShownPage);
-    PaintText(ctx, bottom, 15, 0, row + 1, column + step * g, display::kShownPage);
+    PaintText(ctx, top, kWhite, kBlack, At{row, column + step * g}, display::kShownPage);
+    PaintText(ctx, bottom, kWhite, kBlack, At{row + 1, column + step * g}, display::kShownPage);
   }
 }
 

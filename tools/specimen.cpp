@@ -31,21 +31,21 @@ void PaintPiece(Context& ctx, int p, int row, int column) {
       const int code = grid[r][c];
       if (code <= 0) continue;
       PaintText(ctx, ctx.catalogue.LinkGlyphs[code], piece.foreground, piece.background,
-                row + r - piece.topRow[0], column + 2 * (c - piece.leftColumn[0]), kShown);
+                At{row + r - piece.topRow[0], column + 2 * (c - piece.leftColumn[0])}, kShown);
     }
 }
 
 void PaintSpecimen(Context& ctx) {
   // Captions and figures as the rounds, panels and dialogs show them.
-  PaintBigText(ctx, "ROUND 1", 15, 0, 2, 3, kShown);
-  PaintBigText(ctx, "COMPLETE", 14, 0, 2, 18, kShown);
-  PaintText(ctx, BigNumber(5), 11, 0, 2, 37, kShown);
-  PaintBigText(ctx, "LINES", 11, 0, 2, 40, kShown);
-  PaintBoxedBigText(ctx, "S", 15, 2, 54, kShown);
-  PaintBoxedBigText(ctx, std::string(1, '\x1b'), 14, 2, 59, kShown);
-  PaintText(ctx, BigNumber(1234567), 10, 0, 2, 64, kShown);
-  PaintBigText(ctx, "I DID IT!", 12, 0, 5, 3, kShown);
-  PaintBigText(ctx, "GAME PLAY.", 11, 0, 5, 20, kShown);
+  PaintBigText(ctx, "ROUND 1", kWhite, kBlack, At{2, 3}, kShown);
+  PaintBigText(ctx, "COMPLETE", kYellow, kBlack, At{2, 18}, kShown);
+  PaintText(ctx, BigNumber(5), kLightCyan, kBlack, At{2, 37}, kShown);
+  PaintBigText(ctx, "LINES", kLightCyan, kBlack, At{2, 40}, kShown);
+  PaintBoxedBigText(ctx, "S", kWhite, At{2, 54}, kShown);
+  PaintBoxedBigText(ctx, std::string(1, '\x1b'), kYellow, At{2, 59}, kShown);
+  PaintText(ctx, BigNumber(1234567), kLightGreen, kBlack, At{2, 64}, kShown);
+  PaintBigText(ctx, "I DID IT!", kLightRed, kBlack, At{5, 3}, kShown);
+  PaintBigText(ctx, "GAME PLAY.", kLightCyan, kBlack, At{5, 20}, kShown);
 
   // The lines-left figures for five lines down to one.
   tools::PaintLinesLeftFigures(ctx, 5, 44, 7);
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     tools::PrepareReviewScreen(ctx);
     ReadPlayTables(ctx);
     LoadCatalogue(ctx);
-    ClearPages(ctx, 3);
+    ClearPages(ctx, display::kBothPages);
     PaintSpecimen(ctx);
     machine->WaitRetrace();  // the picture of the painted page
   } catch (const platform::PlatformError& failure) {

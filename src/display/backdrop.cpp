@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/display_context.h"
+#include "display/paint.h"
 #include "display/well_geometry.h"
 
 namespace zantil {
@@ -11,13 +12,13 @@ namespace {
 // The page: full blocks in white on light grey, the very cell that an erased
 // preview, the badge's filler and the wiped logo leave behind.
 constexpr int kPageGlyph = 219;
-constexpr int kPageColour = 15 + 16 * 7;
-constexpr int kInteriorColour = 0;
-constexpr int kOutline = 0 + 16 * 7;             // black edge on the grey frame
-constexpr int kShadow = 0 + 16 * 15;             // black edge drawn on the white page
-constexpr int kGrey = 15 + 16 * 7;               // blank grey, as the captions are wiped
-constexpr int kFloorRow = WellTop + WellHeight;  // 23, below well row 20
-constexpr int kPlinthRow = kFloorRow + 1;        // 24
+constexpr int kPageColour = kWhite + 16 * kLightGrey;
+constexpr int kInteriorColour = kBlack + 16 * kBlack;
+constexpr int kOutline = kBlack + 16 * kLightGrey;  // black edge on the grey frame
+constexpr int kShadow = kBlack + 16 * kWhite;       // black edge drawn on the white page
+constexpr int kGrey = kWhite + 16 * kLightGrey;     // blank grey, as the captions are wiped
+constexpr int kFloorRow = WellTop + WellHeight;     // 23, below well row 20
+constexpr int kPlinthRow = kFloorRow + 1;           // 24
 
 class Page {
  public:

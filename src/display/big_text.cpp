@@ -106,23 +106,23 @@ std::string BigGlyphs(std::string_view text) {
   return out;
 }
 
-void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background,
-                  int row, int column, int mask) {
-  PaintText(ctx, BigGlyphs(text), foreground, background, row, column, mask);
+void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background, At at,
+                  int pages) {
+  PaintText(ctx, BigGlyphs(text), foreground, background, at, pages);
 }
 
 void PaintBigTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
-                         int row, int column, int mask) {
-  PaintTextInWells(ctx, BigGlyphs(text), foreground, background, row, column, mask);
+                         At at, int pages) {
+  PaintTextInWells(ctx, BigGlyphs(text), foreground, background, at, pages);
 }
 
 void PaintBigTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
-                              int background, int row, int column, int mask) {
-  PaintTextInPlayerWell(ctx, BigGlyphs(text), foreground, background, row, column, mask);
+                              int background, At at, int pages) {
+  PaintTextInPlayerWell(ctx, BigGlyphs(text), foreground, background, at, pages);
 }
 
-void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foreground, int row,
-                       int column, int mask) {
+void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foreground, At at,
+                       int pages) {
   const int n = static_cast<int>(text.size());
   std::string top, bottom;
   Append(top, 47);
@@ -131,13 +131,16 @@ void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foregroun
   Append(bottom, 50);
   bottom.append(2 * n, static_cast<char>(51));
   Append(bottom, 52);
-  PaintText(ctx, top, foreground, 0, row - 1, column - 1, mask);
-  PaintText(ctx, std::string(1, static_cast<char>(56)), foreground, 0, row, column - 1, mask);
+  const auto [row, column] = at;
+  PaintText(ctx, top, foreground, kBlack, At{row - 1, column - 1}, pages);
+  PaintText(ctx, std::string(1, static_cast<char>(56)), foreground, kBlack, At{row, column - 1},
+            pages);
   // Two blank cells first, so a one-glyph character leaves nothing behind.
-  PaintBigText(ctx, " ", foreground, 0, row, column, mask);
-  PaintBigText(ctx, text, foreground, 0, row, column, mask);
-  PaintText(ctx, std::string(1, static_cast<char>(57)), foreground, 0, row, column + 2 * n, mask);
-  PaintText(ctx, bottom, foreground, 0, row + 1, column - 1, mask);
+  PaintBigText(ctx, " ", foreground, kBlack, at, pages);
+  PaintBigText(ctx, text, foreground, kBlack, at, pages);
+  PaintText(ctx, std::string(1, static_cast<char>(57)), foreground, kBlack, At{row, column + 2 * n},
+            pages);
+  PaintText(ctx, bottom, foreground, kBlack, At{row + 1, column - 1}, pages);
 }
 
 std::string NumberText(float value) {

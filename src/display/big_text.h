@@ -5,18 +5,22 @@
 #include <string>
 #include <string_view>
 
+#include "display/paint.h"
+
 namespace zantil {
 struct DisplayContext;
 
 std::string BigGlyphs(std::string_view text);
-void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background,
-                  int row, int column, int mask);
+// As PaintText and its well forms (display/paint.h), in big glyphs.
+void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background, At at,
+                  int pages);
 void PaintBigTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
-                         int row, int column, int mask);
+                         At at, int pages);
 void PaintBigTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
-                              int background, int row, int column, int mask);
-void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foreground, int row,
-                       int column, int mask);
+                              int background, At at, int pages);
+// Big text on black in a box drawn round it.
+void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foreground, At at,
+                       int pages);
 std::string NumberText(float value);
 std::string BigNumber(float value);
 

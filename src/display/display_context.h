@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/screen_state.h"
+#include "display/well_geometry.h"
 #include "platform/platform.h"
 
 namespace zantil {
@@ -20,10 +21,10 @@ struct DisplayContext {
   platform::Platform& platform;
   display::ScreenState screen;
 
-  // The wells in play (a well mask: 1 SOLO, 3 TEAM) and the player whose
-  // well the well painters write to (1 BLUE, 2 RED).
-  int PlayerMask = 1;
-  int CurrentPlayer = 1;
+  // The wells in play (kBlueWell SOLO, kBothWells TEAM) and the player
+  // whose well the well painters write to.
+  int PlayerMask = kBlueWell;
+  int CurrentPlayer = kBluePlayer;
 
   // Run by WaitFrames at the start of every frame, in the order added,
   // before the logo sweep and the glow.

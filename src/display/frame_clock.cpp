@@ -59,7 +59,7 @@ void FlipPages(DisplayContext& ctx) {
 
 void FlipAndSyncAll(DisplayContext& ctx) {
   FlipPages(ctx);
-  CopyCellSpan(ctx, 2000, 1, 1, 1, 1, 1, 2);
+  CopyCellSpan(ctx, 2000, At{1, 1}, display::kShownPage, At{1, 1}, display::kDrawingPage);
 }
 
 void SetPalette(DisplayContext& ctx, int reg, int value) {

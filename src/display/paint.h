@@ -1,7 +1,8 @@
 // Cell painting primitives: text, colour runs and copies written straight
-// into the text pages, addressed by screen row 1..25 and column 1..80.
-// `mask` is a page mask: bit 0 the shown page, bit 1 the drawing page; where
-// both are set the shown page is written first.
+// into the text pages at a screen position (row 1..25, column 1..80), in one
+// of the adapter's 16 colours on another. `pages` is a page mask
+// (kShownPage, kDrawingPage or kBothPages); with both the shown page is
+// written first.
 #pragma once
 
 #include <string_view>
@@ -9,31 +10,61 @@
 namespace zantil {
 struct DisplayContext;
 
-void PaintText(DisplayContext& ctx, std::string_view text, int foreground, int background, int row,
-               int column, int mask);
-void PaintColourRun(DisplayContext& ctx, int count, int foreground, int background, int row,
-                    int column, int mask);
-void PaintTextDown(DisplayContext& ctx, std::string_view text, int foreground, int background,
-                   int row, int column, int mask);
-void PaintColourRunDown(DisplayContext& ctx, int count, int foreground, int background, int row,
-                        int column, int mask);
+// The adapter's 16 colours, as foreground or background of a cell. Palette
+// register 8 (kDarkGrey) also glows; see display::kGlowRegister.
+enum Colour : int {
+  kBlack,
+  kBlue,
+  kGreen,
+  kCyan,
+  kRed,
+  kMagenta,
+  kBrown,
+  kLightGrey,
+  kDarkGrey,
+  kLightBlue,
+  kLightGreen,
+  kLightCyan,
+  kLightRed,
+  kLightMagenta,
+  kYellow,
+  kWhite,
+};
 
-// Well wrappers: BLUE-well coordinates; the RED well is 46 columns right.
+// A screen position: row 1..25, column 1..80.
+struct At {
+  int row;
+  int column;
+};
+
+void PaintText(DisplayContext& ctx, std::string_view text, int foreground, int background, At at,
+               int pages);
+void PaintColourRun(DisplayContext& ctx, int count, int foreground, int background, At at,
+                    int pages);
+void PaintTextDown(DisplayContext& ctx, std::string_view text, int foreground, int background,
+                   At at, int pages);
+void PaintColourRunDown(DisplayContext& ctx, int count, int foreground, int background, At at,
+                        int pages);
+
+// Painting in the wells: `at` is in BLUE-well columns, and the RED well's
+// cells are WellDistance columns further right. InWell paints in each well
+// of a well mask, InWells in the wells in play (PlayerMask), InPlayerWell in
+// CurrentPlayer's well.
+void PaintTextInWell(DisplayContext& ctx, int wells, std::string_view text, int foreground,
+                     int background, At at, int pages);
+void PaintColourRunInWell(DisplayContext& ctx, int wells, int count, int foreground, int background,
+                          At at, int pages);
 void PaintTextInWells(DisplayContext& ctx, std::string_view text, int foreground, int background,
-                      int row, int column, int mask);
+                      At at, int pages);
 void PaintTextInPlayerWell(DisplayContext& ctx, std::string_view text, int foreground,
-                           int background, int row, int column, int mask);
-void PaintColourRunInPlayerWell(DisplayContext& ctx, int count, int foreground, int background,
-                                int row, int column, int mask);
+                           int background, At at, int pages);
 
 // Copies 2 * count bytes of text memory, one byte at a time upwards.
 void CopyCells(DisplayContext& ctx, int count, int source, int destination);
-// Copies a span of cells from the shown (selector bit 0 set) or drawing page
-// to the same-sized span of each page in the mask.
-void CopyCellSpan(DisplayContext& ctx, int count, int sourceRow, int sourceColumn,
-                  int sourceSelector, int destinationRow, int destinationColumn,
-                  int destinationMask);
+// Copies `count` cells from a position of one page (kShownPage or
+// kDrawingPage) to a position of each page of `toPages`.
+void CopyCellSpan(DisplayContext& ctx, int count, At from, int fromPage, At to, int toPages);
 // Blanks the 2000 displayed cells of each page in the mask.
-void ClearPages(DisplayContext& ctx, int mask);
+void ClearPages(DisplayContext& ctx, int pages);
 
 }  // namespace zantil

@@ -50,11 +50,14 @@ void RevealLogo(DisplayContext& ctx) {
     WaitFrames(ctx, 1);
     const int column = sweep.LeftColumn + c - 1;
     if (c >= 1 && c <= 17)
-      PaintTextDown(ctx, ctx.screen.LogoColumns[c], 15, 0, sweep.Row, column, 3);
+      PaintTextDown(ctx, ctx.screen.LogoColumns[c], kWhite, kBlack, At{sweep.Row, column},
+                    display::kBothPages);
     else if (c >= 0)
-      PaintTextDown(ctx, blanks, 15, 0, sweep.Row, column, 3);
+      PaintTextDown(ctx, blanks, kWhite, kBlack, At{sweep.Row, column}, display::kBothPages);
     // The cursor runs just right of what was drawn.
-    if (c < 19) PaintTextDown(ctx, cursor, 15, 7, sweep.Row, column + 1, 3);
+    if (c < 19)
+      PaintTextDown(ctx, cursor, kWhite, kLightGrey, At{sweep.Row, column + 1},
+                    display::kBothPages);
   }
   // The colour wave restarts from the left 60 frames after the cursor left.
   sweep.Tick = -60;
@@ -69,8 +72,12 @@ void WipeLogo(DisplayContext& ctx) {
   const std::string blocks(4, kBlock);
   for (int c = 19; c >= -1; --c) {
     WaitFrames(ctx, 1);
-    if (c >= 0) PaintTextDown(ctx, cursor, 15, 7, sweep.Row, sweep.LeftColumn + c - 1, 3);
-    if (c < 19) PaintTextDown(ctx, blocks, 15, 7, sweep.Row, sweep.LeftColumn + c, 3);
+    if (c >= 0)
+      PaintTextDown(ctx, cursor, kWhite, kLightGrey, At{sweep.Row, sweep.LeftColumn + c - 1},
+                    display::kBothPages);
+    if (c < 19)
+      PaintTextDown(ctx, blocks, kWhite, kLightGrey, At{sweep.Row, sweep.LeftColumn + c},
+                    display::kBothPages);
   }
 }
 

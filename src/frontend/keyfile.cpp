@@ -28,8 +28,8 @@ platform::KeyString FieldKey(std::span<const std::uint8_t> field) {
 
 }  // namespace
 
-KeyBindingSet DefaultKeyBindings() {
-  KeyBindingSet keys{};
+KeyTable DefaultKeyBindings() {
+  KeyTable keys;  // every binding empty
   keys[1] = {Extended(75), Extended(77), Extended(80), Extended(72), " "};
   keys[2] = {"4", "6", "2", "8", "0"};
   return keys;
@@ -56,7 +56,7 @@ KeySettings DecodeKeyFile(std::span<const std::uint8_t> bytes) {
   settings.badSound = sound != -1 && sound != 0;
   settings.soundOn = settings.badSound || sound != 0;
   settings.badMode = mode != 1 && mode != 3;
-  settings.playerMask = settings.badMode ? 1 : mode;
+  settings.playerMask = settings.badMode ? kBlueWell : mode;
   return settings;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "play/play_context.h"
 
 namespace zantil {
 struct FrontendContext;
@@ -15,18 +16,15 @@ struct FrontendContext;
 inline constexpr int KeyRecordLength = 10;
 inline constexpr std::size_t KeyFileBytes = 3 * KeyRecordLength;
 
-// Indexed [player 1..2][LEFT..ROTATE].
-using KeyBindingSet = std::array<std::array<platform::KeyString, 5>, 3>;
-
 // The bindings of a first run: BLUE the cursor keys and the space bar, RED
 // "4", "6", "2", "8" and "0".
-KeyBindingSet DefaultKeyBindings();
+KeyTable DefaultKeyBindings();
 
 // What a key file holds.
 struct KeySettings {
-  KeyBindingSet bindings{};
+  KeyTable bindings;  // every binding empty
   bool soundOn = true;
-  int playerMask = 1;
+  int playerMask = kBlueWell;
   // A setting the file holds no valid value for, which took its default.
   bool badSound = false;
   bool badMode = false;

@@ -25,19 +25,22 @@ struct Line {
   int colour;
 };
 
-constexpr Line kQuestion[] = {
-    {"HERE ARE", 8, 10, 11},   {"THE KEYS", 9, 10, 11},  {"YOU ARE", 10, 11, 11},
-    {"CURRENTLY", 11, 9, 11},  {"USING IN", 12, 11, 11}, {"GAME PLAY.", 13, 9, 11},
-    {"WOULD YOU", 15, 9, 15},  {"LIKE TO", 16, 12, 15},  {"CHOOSE", 17, 12, 15},
-    {"DIFFERENT", 18, 10, 15}, {"KEYS?", 19, 13, 15},    {"(Y/N)", 20, 14, 15}};
+constexpr Line kQuestion[] = {{"HERE ARE", 8, 10, kLightCyan},  {"THE KEYS", 9, 10, kLightCyan},
+                              {"YOU ARE", 10, 11, kLightCyan},  {"CURRENTLY", 11, 9, kLightCyan},
+                              {"USING IN", 12, 11, kLightCyan}, {"GAME PLAY.", 13, 9, kLightCyan},
+                              {"WOULD YOU", 15, 9, kWhite},     {"LIKE TO", 16, 12, kWhite},
+                              {"CHOOSE", 17, 12, kWhite},       {"DIFFERENT", 18, 10, kWhite},
+                              {"KEYS?", 19, 13, kWhite},        {"(Y/N)", 20, 14, kWhite}};
 
-constexpr Line kPressNew[] = {
-    {"PLEASE", 10, 12, 11}, {"PRESS THE", 11, 9, 11}, {"NEW KEY", 12, 11, 11}, {"FOR", 13, 15, 11}};
+constexpr Line kPressNew[] = {{"PLEASE", 10, 12, kLightCyan},
+                              {"PRESS THE", 11, 9, kLightCyan},
+                              {"NEW KEY", 12, 11, kLightCyan},
+                              {"FOR", 13, 15, kLightCyan}};
 
 void PaintLines(FrontendContext& ctx, const Line* lines, int count) {
   for (int i = 0; i < count; ++i)
-    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, 0, lines[i].row, lines[i].column,
-                             display::kDrawingPage);
+    PaintBigTextInPlayerWell(ctx, lines[i].text, lines[i].colour, kBlack,
+                             At{lines[i].row, lines[i].column}, display::kDrawingPage);
 }
 
 // The cursor keys show as the big arrows; any other key as its bytes.
@@ -63,8 +66,8 @@ std::string DisplayText(const KeyString& key) {
 void PaintKeyLine(FrontendContext& ctx, int p, const Keys& keys, int k, int colour) {
   const int x = p == 1 ? RedWellLeft + 2 : BlueWellLeft + 2;
   const int row = 3 * k + 3;
-  PaintBigText(ctx, kLabels[k - 1], colour, 0, row, x + 5, display::kDrawingPage);
-  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, row, x + 2, display::kDrawingPage);
+  PaintBigText(ctx, kLabels[k - 1], colour, kBlack, At{row, x + 5}, display::kDrawingPage);
+  PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, At{row, x + 2}, display::kDrawingPage);
 }
 
 KeyString NextKey(FrontendContext& ctx) {
@@ -90,17 +93,17 @@ bool WantsNewKeys(FrontendContext& ctx) {
 }
 
 void DialogFor(FrontendContext& ctx, int p) {
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   WaitFrames(ctx, 15);
   Keys keys = ctx.KeyBindings[p];
 
   const int playerColour = p == 1 ? 9 : 12;
-  PaintBigTextInPlayerWell(ctx, p == 1 ? "BLUE" : "RED", playerColour, 0, 5, p == 1 ? 14 : 15,
-                           display::kDrawingPage);
-  PaintBigTextInPlayerWell(ctx, "PLAYER", playerColour, 0, 6, 12, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, p == 1 ? "BLUE" : "RED", playerColour, kBlack,
+                           At{5, p == 1 ? 14 : 15}, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "PLAYER", playerColour, kBlack, At{6, 12}, display::kDrawingPage);
   PaintLines(ctx, kQuestion, static_cast<int>(std::size(kQuestion)));
   for (int k = 1; k <= 5; ++k) PaintKeyLine(ctx, p, keys, k, 15);
-  FlipAndSyncWells(ctx, 3);
+  FlipAndSyncWells(ctx, kBothWells);
 
   if (!WantsNewKeys(ctx)) return;
 
@@ -110,8 +113,8 @@ void DialogFor(FrontendContext& ctx, int p) {
 
   for (int k = 1; k <= 5; ++k) {
     const std::string label = kLabels[k - 1];
-    PaintBigTextInPlayerWell(ctx, label, 15, 0, 15, 18 - static_cast<int>(label.size()),
-                             display::kDrawingPage);
+    PaintBigTextInPlayerWell(ctx, label, kWhite, kBlack,
+                             At{15, 18 - static_cast<int>(label.size())}, display::kDrawingPage);
     PaintKeyLine(ctx, p, keys, k, 14);
     FlipAndSyncWells(ctx, 3 - p);
 
@@ -120,14 +123,15 @@ void DialogFor(FrontendContext& ctx, int p) {
     keys[k - 1] = key;
     PaintKeyLine(ctx, p, keys, k, 15);
 
-    PaintTextInPlayerWell(ctx, std::string(20, ' '), 15, 0, 15, 8, display::kDrawingPage);
-    FlipAndSyncWells(ctx, 3);
+    PaintTextInPlayerWell(ctx, std::string(20, ' '), kWhite, kBlack, At{15, 8},
+                          display::kDrawingPage);
+    FlipAndSyncWells(ctx, kBothWells);
     WaitFrames(ctx, 12);
   }
 
   ClearWells(ctx, p);
-  PaintBigTextInPlayerWell(ctx, "THANK", 15, 0, 12, 13, display::kDrawingPage);
-  PaintBigTextInPlayerWell(ctx, "YOU.", 15, 0, 13, 15, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "THANK", kWhite, kBlack, At{12, 13}, display::kDrawingPage);
+  PaintBigTextInPlayerWell(ctx, "YOU.", kWhite, kBlack, At{13, 15}, display::kDrawingPage);
   FlipAndSyncWells(ctx, p);
   WaitFrames(ctx, 60);
   // The new keys count only once all five are in.

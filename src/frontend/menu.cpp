@@ -24,11 +24,11 @@ struct Item {
 };
 
 constexpr Item kLeftItems[6] = {{},
-                                {"1", "NOVICE", 13, "7 PCS.", 5},
-                                {"2", "AMATEUR", 9, "14 PCS.", 1},
-                                {"3", "EXPERT", 10, "21 PCS.", 2},
-                                {"4", "DEITY", 14, "28 PCS.", 6},
-                                {"C", "CONTINUE", 12, "GAME", 4}};
+                                {"1", "NOVICE", kLightMagenta, "7 PCS.", kMagenta},
+                                {"2", "AMATEUR", kLightBlue, "14 PCS.", kBlue},
+                                {"3", "EXPERT", kLightGreen, "21 PCS.", kGreen},
+                                {"4", "DEITY", kYellow, "28 PCS.", kBrown},
+                                {"C", "CONTINUE", kLightRed, "GAME", kRed}};
 
 const char* const kRightKeys[6] = {"", "D", "K", "G", "S", "Q"};
 
@@ -52,15 +52,16 @@ int KeyRow(const Layout& layout, int side, int k) {
 Item RightItem(const FrontendContext& ctx, int k) {
   switch (k) {
     case 1:
-      return {"D", "DEMO", 13, nullptr, 0};
+      return {"D", "DEMO", kLightMagenta, nullptr, 0};
     case 2:
-      return {"K", "KEYS", 9, nullptr, 0};
+      return {"K", "KEYS", kLightBlue, nullptr, 0};
     case 3:
-      return {"G", ctx.PlayerMask == 1 ? "SOLO" : "TEAM", 10, "GAMES", 10};
+      return {"G", ctx.PlayerMask == kBlueWell ? "SOLO" : "TEAM", kLightGreen, "GAMES",
+              kLightGreen};
     case 4:
-      return {"S", "SOUND", 14, ctx.SoundOn ? "ON" : "OFF", 14};
+      return {"S", "SOUND", kYellow, ctx.SoundOn ? "ON" : "OFF", kYellow};
     default:
-      return {"Q", "(QUIT)", 12, nullptr, 0};
+      return {"Q", "(QUIT)", kLightRed, nullptr, 0};
   }
 }
 
@@ -68,16 +69,16 @@ void ShowItem(FrontendContext& ctx, const Layout& layout, int side, int k, const
   const int row = KeyRow(layout, side, k);
   const int column = layout.column[side];
   WaitFrames(ctx, 3);
-  PaintBoxedBigText(ctx, item.key, 15, row, column + 2, display::kDrawingPage);
-  PaintBigText(ctx, item.name, item.nameColour, 0, row, column + 5, display::kDrawingPage);
+  PaintBoxedBigText(ctx, item.key, kWhite, At{row, column + 2}, display::kDrawingPage);
+  PaintBigText(ctx, item.name, item.nameColour, kBlack, At{row, column + 5}, display::kDrawingPage);
   if (item.second != nullptr)
-    PaintBigText(ctx, item.second, item.secondColour, 0, row + 1, column + 5,
+    PaintBigText(ctx, item.second, item.secondColour, kBlack, At{row + 1, column + 5},
                  display::kDrawingPage);
   FlipAndSyncRows(ctx, side, layout.rowOffset[side] + 3 * k, 3);
 }
 
 void DrawMenu(FrontendContext& ctx, const Layout& layout, bool continueOffered) {
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   for (int k = 1; k <= 5; ++k) {
     if (k == 5 && !continueOffered) continue;
     ShowItem(ctx, layout, kLeft, k, kLeftItems[k]);
@@ -86,19 +87,19 @@ void DrawMenu(FrontendContext& ctx, const Layout& layout, bool continueOffered) 
 }
 
 void ShowDemoPrompt(FrontendContext& ctx) {
-  ClearWells(ctx, 2);
+  ClearWells(ctx, kRedWell);
   WaitFrames(ctx, 3);
-  PaintBigText(ctx, "PLEASE", 13, 0, 10, 58, display::kDrawingPage);
-  PaintBigText(ctx, "SELECT", 13, 0, 11, 58, display::kDrawingPage);
-  PaintBigText(ctx, "A SKILL", 13, 0, 12, 58, display::kDrawingPage);
-  PaintBigText(ctx, "LEVEL.", 13, 0, 13, 59, display::kDrawingPage);
-  FlipAndSyncRows(ctx, 2, 8, 4);
+  PaintBigText(ctx, "PLEASE", kLightMagenta, kBlack, At{10, 58}, display::kDrawingPage);
+  PaintBigText(ctx, "SELECT", kLightMagenta, kBlack, At{11, 58}, display::kDrawingPage);
+  PaintBigText(ctx, "A SKILL", kLightMagenta, kBlack, At{12, 58}, display::kDrawingPage);
+  PaintBigText(ctx, "LEVEL.", kLightMagenta, kBlack, At{13, 59}, display::kDrawingPage);
+  FlipAndSyncRows(ctx, kRedWell, 8, 4);
 }
 
 // The chosen item's box blinks grey and white and ends white.
 void BlinkKey(FrontendContext& ctx, const Layout& layout, int side, int k) {
   const char* key = side == kLeft ? kLeftItems[k].key : kRightKeys[k];
-  PaintBoxedBigText(ctx, key, 7, KeyRow(layout, side, k), layout.column[side] + 2,
+  PaintBoxedBigText(ctx, key, kLightGrey, At{KeyRow(layout, side, k), layout.column[side] + 2},
                     display::kDrawingPage);
   for (int i = 0; i < 6; ++i) {
     FlipPages(ctx);
@@ -186,7 +187,7 @@ void MainMenu(FrontendContext& ctx, int& menuResult) {
       if (side == kRight && item == 2) {
         KeysDialog(ctx);
       } else if (side == kRight && item == 3) {
-        ctx.PlayerMask = 4 - ctx.PlayerMask;
+        ctx.PlayerMask = ctx.PlayerMask == kBlueWell ? kBothWells : kBlueWell;
         ctx.PlayerCount = ctx.PlayerMask > 1 ? 2 : 1;
       } else if (side == kRight && item == 1) {
         ShowDemoPrompt(ctx);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kBoth = display::kBothPages;
 constexpr int kDrawing = display::kDrawingPage;
-constexpr int kFromDrawing = 0;
 constexpr int kInterior = 2 * WellWidth;
 constexpr int kInteriorLeft[3] = {0, BlueWellLeft + 2, RedWellLeft + 2};
 
@@ -47,11 +46,11 @@ void RoundCompletion(GameContext& ctx) {
 
   ctx.panels.popups[p].Countdown = -1;
   if (ctx.DemoMode)
-    PaintBigTextInPlayerWell(ctx, "I DID IT!", 15, 0, 1, 10, kBoth);
+    PaintBigTextInPlayerWell(ctx, "I DID IT!", kWhite, kBlack, At{1, 10}, kBoth);
   else
-    PaintBigTextInPlayerWell(ctx, "YOU DID IT!", 15, 0, 1, 8, kBoth);
+    PaintBigTextInPlayerWell(ctx, "YOU DID IT!", kWhite, kBlack, At{1, 8}, kBoth);
   WaitFrames(ctx, 90);
-  PaintTextInPlayerWell(ctx, std::string(19, ' '), 15, 0, 1, 8, kBoth);
+  PaintTextInPlayerWell(ctx, std::string(19, ' '), kWhite, kBlack, At{1, 8}, kBoth);
   WaitFrames(ctx, 10);
 
   const int e = EmptyRowsOnTop(ctx);
@@ -59,17 +58,17 @@ void RoundCompletion(GameContext& ctx) {
 
   ctx.screen.GlowCycling = true;
   SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
-  PaintBigTextInWells(ctx, "BONUS FOR", 15, 0, 1, 9, kDrawing);
-  PaintBigTextInWells(ctx, "LOW PUZZLE", 15, 0, 2, 8, kDrawing);
+  PaintBigTextInWells(ctx, "BONUS FOR", kWhite, kBlack, At{1, 9}, kDrawing);
+  PaintBigTextInWells(ctx, "LOW PUZZLE", kWhite, kBlack, At{2, 8}, kDrawing);
   FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
-  PaintBigTextInWells(ctx, "BONUS", 15, 7, 24, 8, kBoth);
+  PaintBigTextInWells(ctx, "BONUS", kWhite, kLightGrey, At{24, 8}, kBoth);
   WaitFrames(ctx, 30);
 
   bonus[1] = ctx.panels.LastAward[1];
   bonus[2] = ctx.panels.LastAward[2];
   bonus[3 - p] = 0;
 
-  PaintTextInWells(ctx, Bar(), 7, 8, ScreenRow(1), kInteriorLeft[1], kDrawing);
+  PaintTextInWells(ctx, Bar(), kLightGrey, kDarkGrey, At{ScreenRow(1), kInteriorLeft[1]}, kDrawing);
   for (int r = 1; r <= e; ++r) {
     if (ctx.SoundOn) {
       ctx.platform.PlayMusic("MBMLT255L64");
@@ -82,10 +81,12 @@ void RoundCompletion(GameContext& ctx) {
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
       const int left = kInteriorLeft[well];
-      CopyCellSpan(ctx, kInterior, ScreenRow(1), left, kFromDrawing, ScreenRow(r), left, kDrawing);
+      CopyCellSpan(ctx, kInterior, At{ScreenRow(1), left}, kDrawing, At{ScreenRow(r), left},
+                   kDrawing);
       bonus[well] += ctx.RoundNumber * r * 10;
       const std::string figure = BigNumber(static_cast<float>(bonus[well]));
-      PaintText(ctx, figure, 15, 7, 24, left + kInterior - static_cast<int>(figure.size()), kBoth);
+      PaintText(ctx, figure, kWhite, kLightGrey,
+                At{24, left + kInterior - static_cast<int>(figure.size())}, kBoth);
     }
     FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
   }
@@ -106,20 +107,21 @@ void RoundCompletion(GameContext& ctx) {
   ctx.CurrentPlayer = saved;
   WaitFrames(ctx, 62);
 
-  PaintTextInWells(ctx, std::string(10, ' '), 15, 7, 24, 8, kBoth);
-  PaintTextInWells(ctx, std::string(kInterior, ' '), 0, 0, ScreenRow(e), kInteriorLeft[1],
-                   kDrawing);
+  PaintTextInWells(ctx, std::string(10, ' '), kWhite, kLightGrey, At{24, 8}, kBoth);
+  PaintTextInWells(ctx, std::string(kInterior, ' '), kBlack, kBlack,
+                   At{ScreenRow(e), kInteriorLeft[1]}, kDrawing);
   for (int r = e; r >= 1; --r) {
     WaitFrames(ctx, 1);
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
       const int left = kInteriorLeft[well];
-      CopyCellSpan(ctx, kInterior, ScreenRow(e), left, kFromDrawing, ScreenRow(r), left, kDrawing);
+      CopyCellSpan(ctx, kInterior, At{ScreenRow(e), left}, kDrawing, At{ScreenRow(r), left},
+                   kDrawing);
     }
     FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
   }
-  PaintTextInWells(ctx, std::string(18, ' '), 15, 0, 1, 9, kDrawing);
-  PaintTextInWells(ctx, std::string(kInterior, ' '), 15, 0, 2, 8, kDrawing);
+  PaintTextInWells(ctx, std::string(18, ' '), kWhite, kBlack, At{1, 9}, kDrawing);
+  PaintTextInWells(ctx, std::string(kInterior, ' '), kWhite, kBlack, At{2, 8}, kDrawing);
   FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
 
   ctx.screen.GlowCycling = ctx.PlayerCount == 1;

@@ -27,14 +27,14 @@ void PaintGameOverBox(GameContext& ctx) {
   std::string edge;
   for (int k = 0; k < 5; ++k) edge += Glyphs({0xEC, 0xED});
   const std::string side = Glyphs({0xEA, 0xEB}) + std::string(10, ' ') + Glyphs({0xEA, 0xEB});
-  PaintTextInWells(ctx, Glyphs({0xF4, 0xF5}) + edge + Glyphs({0xF2, 0xF3}), 15, 12, 11, 11,
-                   kDrawing);
-  PaintTextInWells(ctx, side, 15, 12, 12, 11, kDrawing);
-  PaintTextInWells(ctx, side, 15, 12, 13, 11, kDrawing);
-  PaintTextInWells(ctx, Glyphs({0xEE, 0xEF}) + edge + Glyphs({0xF0, 0xF1}), 15, 12, 14, 11,
-                   kDrawing);
-  PaintBigTextInWells(ctx, "GAME", 15, 12, 12, 14, kDrawing);
-  PaintBigTextInWells(ctx, "OVER", 15, 12, 13, 14, kDrawing);
+  PaintTextInWells(ctx, Glyphs({0xF4, 0xF5}) + edge + Glyphs({0xF2, 0xF3}), kWhite, kLightRed,
+                   At{11, 11}, kDrawing);
+  PaintTextInWells(ctx, side, kWhite, kLightRed, At{12, 11}, kDrawing);
+  PaintTextInWells(ctx, side, kWhite, kLightRed, At{13, 11}, kDrawing);
+  PaintTextInWells(ctx, Glyphs({0xEE, 0xEF}) + edge + Glyphs({0xF0, 0xF1}), kWhite, kLightRed,
+                   At{14, 11}, kDrawing);
+  PaintBigTextInWells(ctx, "GAME", kWhite, kLightRed, At{12, 14}, kDrawing);
+  PaintBigTextInWells(ctx, "OVER", kWhite, kLightRed, At{13, 14}, kDrawing);
 }
 
 }  // namespace

@@ -12,19 +12,19 @@ namespace zantil {
 namespace {
 
 constexpr int kBoth = display::kBothPages;
-constexpr int kGrey = 7;
-constexpr int kLabel = 15;
-constexpr int kFigure = 11;
-constexpr int kBlue = 9;
-constexpr int kRed = 12;
+constexpr int kLabel = kWhite;
+constexpr int kFigure = kLightCyan;
 constexpr char kBlock = static_cast<char>(219);
+
+// The colour of a player's figures.
+int PlayerColour(int player) { return player == kBluePlayer ? kLightBlue : kLightRed; }
 
 // " n " in big digits; a number of two digits starts one column further left.
 void PaintPanelNumber(GameContext& ctx, int value, int row) {
   const int column = value >= 10 ? 37 : 38;
   std::string text(1, ' ');
   text.append(NumberText(static_cast<float>(value))).append(1, ' ');
-  PaintBigText(ctx, text, kFigure, kGrey, row, column, kBoth);
+  PaintBigText(ctx, text, kFigure, kLightGrey, At{row, column}, kBoth);
 }
 
 // Colour of a popup at countdown c, or -1 where the figure keeps its colour.
@@ -33,21 +33,21 @@ int PopupColour(const GameContext& ctx, const game::ScorePopup& popup) {
   if (popup.Style < 0) {
     switch (c) {
       case 60:
-        return 12;
+        return kLightRed;
       case 58:
-        return 6;
+        return kBrown;
       case 56:
-        return 14;
+        return kYellow;
       case 54:
-        return 15;
+        return kWhite;
       case 6:
-        return 14;
+        return kYellow;
       case 4:
-        return 6;
+        return kBrown;
       case 2:
-        return 12;
+        return kLightRed;
       case 0:
-        return 7;
+        return kLightGrey;
       default:
         return -1;
     }
@@ -64,17 +64,17 @@ int PopupColour(const GameContext& ctx, const game::ScorePopup& popup) {
       colour = piece.background;
       break;
     case 52:
-      colour = 0;
+      colour = kBlack;
       break;
     case 0:
-      return 7;
+      return kLightGrey;
     default:
       return -1;
   }
   // Light colours would not stand out on the grey.
-  if (colour == 10) return 2;
-  if (colour == 11) return 3;
-  if (colour == 14) return 6;
+  if (colour == 10) return kGreen;
+  if (colour == 11) return kCyan;
+  if (colour == 14) return kBrown;
   return colour;
 }
 
@@ -85,30 +85,30 @@ void PaintBadge(GameContext& ctx, const game::LinesLeftIndicator& badge, int k, 
   const std::string fill(static_cast<std::size_t>(blocks), kBlock);
   const std::string* rows[2] = {&badge.TopGlyphs, &badge.BottomGlyphs};
   for (int r = 0; r < 2; ++r) {
-    PaintText(ctx, rows[r]->substr(0, static_cast<std::size_t>(glyphs)), 15, 0, badge.Row + r, k,
-              3);
-    PaintText(ctx, fill, 15, 7, badge.Row + r, k + glyphs, 3);
+    PaintText(ctx, rows[r]->substr(0, static_cast<std::size_t>(glyphs)), kWhite, kBlack,
+              At{badge.Row + r, k}, display::kBothPages);
+    PaintText(ctx, fill, kWhite, kLightGrey, At{badge.Row + r, k + glyphs}, display::kBothPages);
   }
 }
 
 int PulseColour(int cycle) {
   switch (cycle) {
     case 0:
-      return 0;
+      return kBlack;
     case 1:
     case 19:
-      return 4;
+      return kRed;
     case 2:
     case 18:
-      return 12;
+      return kLightRed;
     case 3:
     case 17:
-      return 6;
+      return kBrown;
     case 4:
     case 16:
-      return 14;
+      return kYellow;
     default:
-      return 15;
+      return kWhite;
   }
 }
 
@@ -118,11 +118,10 @@ void StepScorePopup(GameContext& ctx, int player) {
   const auto& popup = ctx.panels.popups[player];
   const int colour = PopupColour(ctx, popup);
   if (colour < 0) return;
-  const int saved = ctx.CurrentPlayer;
-  ctx.CurrentPlayer = player;
-  // Background 7 throughout: the last step, 7 on 7, makes the figure vanish.
-  PaintColourRunInPlayerWell(ctx, popup.Length, colour, 7, popup.Row, popup.Column, 3);
-  ctx.CurrentPlayer = saved;
+  // Light grey behind throughout: the last step, grey on grey, makes the
+  // figure vanish.
+  PaintColourRunInWell(ctx, player, popup.Length, colour, kLightGrey, At{popup.Row, popup.Column},
+                       display::kBothPages);
 }
 
 void StepLinesLeftIndicator(GameContext& ctx) {
@@ -132,8 +131,8 @@ void StepLinesLeftIndicator(GameContext& ctx) {
     // One step of the phase, painted in every well in play.
     std::array<int, 2> columns{};
     int wells = 0;
-    if (ctx.PlayerMask & 1) columns[wells++] = badge.BlueColumn;
-    if (ctx.PlayerMask & 2) columns[wells++] = badge.RedColumn;
+    if (ctx.PlayerMask & kBlueWell) columns[wells++] = badge.BlueColumn;
+    if (ctx.PlayerMask & kRedWell) columns[wells++] = badge.RedColumn;
     switch (badge.Phase) {
       case 0: {
         badge.Cycle = (badge.Cycle + 1) % 20;
@@ -150,8 +149,9 @@ void StepLinesLeftIndicator(GameContext& ctx) {
         badge.Cycle = (badge.Cycle + 1) % 20;
         const int colour = PulseColour(badge.Cycle);
         for (int w = 0; w < wells; ++w) {
-          PaintColourRun(ctx, 3, colour, 0, badge.Row, columns[w], 3);
-          PaintColourRun(ctx, 3, colour, 0, badge.Row + 1, columns[w], 3);
+          PaintColourRun(ctx, 3, colour, kBlack, At{badge.Row, columns[w]}, display::kBothPages);
+          PaintColourRun(ctx, 3, colour, kBlack, At{badge.Row + 1, columns[w]},
+                         display::kBothPages);
         }
         break;
       }
@@ -185,43 +185,45 @@ void StepPanels(GameContext& ctx) {
 }
 
 void ShowScorePanel(GameContext& ctx, int mask) {
-  if ((mask & 1) && ctx.RoundNumber == ctx.StartRound && ctx.Score[1] == 0 && ctx.Score[2] == 0) {
-    PaintBigText(ctx, "SCORE", kLabel, kGrey, 22, 41, kBoth);
+  if ((mask & kBlueWell) && ctx.RoundNumber == ctx.StartRound && ctx.Score[1] == 0 &&
+      ctx.Score[2] == 0) {
+    PaintBigText(ctx, "SCORE", kLabel, kLightGrey, At{22, 41}, kBoth);
     const std::string blanks(13, ' ');
-    PaintText(ctx, blanks, kLabel, kGrey, 23, 38, kBoth);
-    PaintText(ctx, blanks, kLabel, kGrey, 24, 38, kBoth);
+    PaintText(ctx, blanks, kLabel, kLightGrey, At{23, 38}, kBoth);
+    PaintText(ctx, blanks, kLabel, kLightGrey, At{24, 38}, kBoth);
   }
   for (int p = 1; p <= 2; ++p) {
     if (!(mask & p)) continue;
     const std::string text = BigNumber(ctx.Score[p]);
-    PaintText(ctx, text, p == 1 ? kBlue : kRed, kGrey, 22 + p, 51 - static_cast<int>(text.size()),
-              kBoth);
+    PaintText(ctx, text, PlayerColour(p), kLightGrey,
+              At{22 + p, 51 - static_cast<int>(text.size())}, kBoth);
   }
 }
 
 void ShowLinesPanel(GameContext& ctx, int mask) {
   if (ctx.LinesCleared[1] == 0 && ctx.LinesCleared[2] == 0) {
-    PaintBigText(ctx, "LINES", kLabel, kGrey, 22, 30, kBoth);
-    PaintBigText(ctx, "     ", kLabel, kGrey, 23, 30, kBoth);
-    PaintBigText(ctx, "     ", kLabel, kGrey, 24, 30, kBoth);
+    PaintBigText(ctx, "LINES", kLabel, kLightGrey, At{22, 30}, kBoth);
+    PaintBigText(ctx, "     ", kLabel, kLightGrey, At{23, 30}, kBoth);
+    PaintBigText(ctx, "     ", kLabel, kLightGrey, At{24, 30}, kBoth);
   }
   for (int p = 1; p <= 2; ++p) {
     if (!(mask & p)) continue;
-    PaintText(ctx, BigNumber(static_cast<float>(ctx.LinesCleared[p])), p == 1 ? kBlue : kRed, kGrey,
-              22 + p, 30, kBoth);
+    PaintText(ctx, BigNumber(static_cast<float>(ctx.LinesCleared[p])), PlayerColour(p), kLightGrey,
+              At{22 + p, 30}, kBoth);
   }
 }
 
 void ShowRoundPanel(GameContext& ctx) {
-  if (ctx.RoundNumber == ctx.StartRound) PaintBigText(ctx, "ROUND", kLabel, kGrey, 15, 36, kBoth);
+  if (ctx.RoundNumber == ctx.StartRound)
+    PaintBigText(ctx, "ROUND", kLabel, kLightGrey, At{15, 36}, kBoth);
   PaintPanelNumber(ctx, ctx.RoundNumber, 16);
 }
 
 void ShowLinesLeftPanel(GameContext& ctx) {
   const int shown = ctx.LinesLeft < 0 ? 0 : ctx.LinesLeft;
   if (ctx.RoundNumber == ctx.StartRound && ctx.LinesLeft == ctx.LinesGoal) {
-    PaintBigText(ctx, "LINES", kLabel, kGrey, 19, 32, kBoth);
-    PaintBigText(ctx, "LEFT", kLabel, kGrey, 19, 42, kBoth);
+    PaintBigText(ctx, "LINES", kLabel, kLightGrey, At{19, 32}, kBoth);
+    PaintBigText(ctx, "LEFT", kLabel, kLightGrey, At{19, 42}, kBoth);
   }
   PaintPanelNumber(ctx, shown, 20);
   game::PanelState& panels = ctx.panels;
@@ -294,7 +296,8 @@ void AwardPoints(GameContext& ctx, std::int32_t points, int row, int rightColumn
   popup.Length = static_cast<int>(popup.Text.size());
   popup.Row = row;
   popup.Column = rightColumn - popup.Length + 1;
-  PaintTextInPlayerWell(ctx, popup.Text, 7, 7, popup.Row, popup.Column, kBoth);
+  PaintTextInPlayerWell(ctx, popup.Text, kLightGrey, kLightGrey, At{popup.Row, popup.Column},
+                        kBoth);
 }
 
 }  // namespace zantil

@@ -131,10 +131,10 @@ Intro IntroFor(const GameContext& ctx, int goal) {
 
 void PaintIntro(GameContext& ctx, const Intro& intro, int goal) {
   for (const Line& line : intro.lines)
-    PaintBigTextInWells(ctx, line.text, 15, 0, line.row, line.column, kDrawing);
+    PaintBigTextInWells(ctx, line.text, kWhite, kBlack, At{line.row, line.column}, kDrawing);
   if (intro.general)
-    PaintTextInWells(ctx, BigNumber(static_cast<float>(goal)), 15, 0, intro.baseRow + 3,
-                     goal >= 10 ? 10 : 11, kDrawing);
+    PaintTextInWells(ctx, BigNumber(static_cast<float>(goal)), kWhite, kBlack,
+                     At{intro.baseRow + 3, goal >= 10 ? 10 : 11}, kDrawing);
 }
 
 // Up to 120 frames; a key ends it, though not before the 10th frame.
@@ -168,8 +168,8 @@ void PlayRound(GameContext& ctx) {
   PaintIntro(ctx, intro, goal);
   for (int r = WellHeight + 1 - n; r <= WellHeight; ++r) DrawWellRow(ctx, r, kDrawing);
   const std::string title = "ROUND " + NumberText(static_cast<float>(ctx.RoundNumber));
-  PaintBigTextInWells(ctx, title, (ctx.RoundNumber - 1) % 7 + 9, 0, intro.baseRow,
-                      ctx.RoundNumber >= 10 ? 10 : 11, kDrawing);
+  PaintBigTextInWells(ctx, title, (ctx.RoundNumber - 1) % 7 + 9, kBlack,
+                      At{intro.baseRow, ctx.RoundNumber >= 10 ? 10 : 11}, kDrawing);
   FlipAndSyncRows(ctx, ctx.PlayerMask, WellHeight + 1 - n, n);
 
   ctx.rounds.IntroKey = IntroWait(ctx);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "display/frame_clock.h"
+#include "display/paint.h"
 #include "play/play_context.h"
 
 namespace zantil {
@@ -10,11 +11,11 @@ namespace {
 
 constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};  // by well 1 BLUE, 2 RED
 constexpr int kEraseGlyph = 219;
-constexpr int kOtherColour = 8;     // dark grey on black
-constexpr int kPreviewErase = 127;  // white on light grey
+constexpr int kOtherColour = kDarkGrey + 16 * kBlack;
+constexpr int kPreviewErase = kWhite + 16 * kLightGrey;
 
 int PageNumber(const PlayContext& ctx, int pageBit) {
-  return pageBit == 1 ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
+  return pageBit == display::kShownPage ? ctx.screen.pages.shown : ctx.screen.pages.drawing;
 }
 
 // Writes both character cells of Well cell (row, column) of a well.
@@ -94,8 +95,8 @@ void WipeShownPicture(PlayContext& ctx, int page, int well, const play::PlayerPi
 bool WellTakesPart(const PlayContext& ctx, int well, int piece, int frame, int column) {
   if (!(ctx.PlayerMask & well)) return false;
   const int leftmost = column + ctx.catalogue.PieceCatalogue[piece].leftColumn[frame];
-  if (well == 1 && ctx.CurrentPlayer == 2) return leftmost >= 0;
-  if (well == 2 && ctx.CurrentPlayer == 1) return leftmost <= WellWidth;
+  if (well == kBlueWell && ctx.CurrentPlayer == kRedPlayer) return leftmost >= 0;
+  if (well == kRedWell && ctx.CurrentPlayer == kBluePlayer) return leftmost <= WellWidth;
   return true;
 }
 

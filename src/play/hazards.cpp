@@ -126,8 +126,8 @@ bool AdvanceLine(PlayContext& ctx) {
   for (int pass = 0; pass < 2; ++pass) {
     for (int r = 1; r <= WellHeight - 1; ++r) {
       for (int left : {BlueWellLeft, RedWellLeft}) {
-        CopyCellSpan(ctx, 2 * WellWidth, WellTop + r, left + 2, 0, WellTop + r - 1, left + 2,
-                     display::kDrawingPage);
+        CopyCellSpan(ctx, 2 * WellWidth, At{WellTop + r, left + 2}, display::kDrawingPage,
+                     At{WellTop + r - 1, left + 2}, display::kDrawingPage);
       }
     }
     DrawWellRow(ctx, WellHeight, display::kDrawingPage);

@@ -23,7 +23,7 @@ struct Clear {
 // (n - 1) mod 7 + 9 on light grey.
 constexpr std::array<Clear, 5> kClears{
     {{0, ""}, {50, "SINGLE"}, {150, "DOUBLE"}, {450, "TRIPLE"}, {900, "ZANTIL"}}};
-constexpr int kCaptionBackground = 7;
+constexpr int kCaptionBackground = kLightGrey;
 constexpr int kFlickerFlipsWithSound = 7;
 constexpr int kFlickerFlipsSilent = 14;
 constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};
@@ -49,8 +49,9 @@ void CollapseDrawingPage(PlayContext& ctx, int r) {
   for (int rr = r; rr >= 0; --rr) {
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
-      CopyCellSpan(ctx, 2 * WellWidth, WellTop + rr - 2, kWellLeft[well] + 2, 0, WellTop + rr - 1,
-                   kWellLeft[well] + 2, display::kDrawingPage);
+      CopyCellSpan(ctx, 2 * WellWidth, At{WellTop + rr - 2, kWellLeft[well] + 2},
+                   display::kDrawingPage, At{WellTop + rr - 1, kWellLeft[well] + 2},
+                   display::kDrawingPage);
     }
   }
   std::uint8_t* page =
@@ -81,8 +82,8 @@ int ClearFullRows(PlayContext& ctx) {
   const int captionRow = WellTop + WellHeight + 1;
   const int captionColumn = WellMargin + 3;
   ctx.scoreboard->Award(clear.points, captionRow, 2 * WellWidth + WellMargin + 1, -1);
-  PaintBigTextInPlayerWell(ctx, clear.caption, (n - 1) % 7 + 9, kCaptionBackground, captionRow,
-                           captionColumn, display::kBothPages);
+  PaintBigTextInPlayerWell(ctx, clear.caption, (n - 1) % 7 + 9, kCaptionBackground,
+                           At{captionRow, captionColumn}, display::kBothPages);
   const bool team = ctx.PlayerCount == 2;
   int k = -2;
   for (int r = 1; r <= WellHeight; ++r) {
@@ -96,8 +97,8 @@ int ClearFullRows(PlayContext& ctx) {
     RelinkRow(ctx, r, 15);     // the row's own blocks stand alone
     RelinkRow(ctx, r + 1, 4);  // the row below loses its joins upwards
     for (int c = 1; c <= WellWidth; ++c) {
-      PaintTextInPlayerWell(ctx, ctx.catalogue.LinkGlyphs[1], 15, 7, WellTop + r - 1,
-                            WellMargin + 2 * c, display::kDrawingPage);
+      PaintTextInPlayerWell(ctx, ctx.catalogue.LinkGlyphs[1], kWhite, kLightGrey,
+                            At{WellTop + r - 1, WellMargin + 2 * c}, display::kDrawingPage);
     }
     if (team) DrawOtherPiece(ctx, display::kDrawingPage);
     const int flips = ctx.SoundOn ? kFlickerFlipsWithSound : kFlickerFlipsSilent;
@@ -117,8 +118,8 @@ int ClearFullRows(PlayContext& ctx) {
       ctx.well.WellLink[1][c] = 0;
     }
   }
-  PaintTextInPlayerWell(ctx, std::string(2 * clear.caption.size(), ' '), 0, 7, captionRow,
-                        captionColumn, display::kBothPages);
+  PaintTextInPlayerWell(ctx, std::string(2 * clear.caption.size(), ' '), kBlack, kLightGrey,
+                        At{captionRow, captionColumn}, display::kBothPages);
   ctx.LinesLeft -= n;
   if (ctx.LinesLeft < 0) ctx.LinesLeft = 0;
   ctx.scoreboard->ShowLinesLeft();

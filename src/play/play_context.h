@@ -19,6 +19,8 @@
 namespace zantil {
 
 using platform::KeyString;
+// Indexed [player 1..2][LEFT, RIGHT, DROP, SUSPEND, ROTATE]; row 0 unused.
+using KeyTable = std::array<std::array<KeyString, 5>, 3>;
 
 namespace play {
 
@@ -59,8 +61,7 @@ struct PlayContext : DisplayContext {
   play::HazardState hazards;
   play::DemoState demo;
 
-  // KeyBindings[p][k]: p 1 BLUE, 2 RED; k 0..4 LEFT, RIGHT, DROP, SUSPEND, ROTATE.
-  std::array<std::array<KeyString, 5>, 3> KeyBindings{};
+  KeyTable KeyBindings;  // [1] BLUE, [2] RED
   bool SoundOn = true;
 
   // ---- the game being played -------------------------------------------

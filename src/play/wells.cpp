@@ -10,8 +10,6 @@ namespace {
 
 constexpr int kInterior = 2 * WellWidth;  // cells across a well
 constexpr int kInteriorLeft[3] = {0, BlueWellLeft + 2, RedWellLeft + 2};
-constexpr int kFromShown = 1;
-constexpr int kFromDrawing = 0;
 
 int ScreenRow(int wellRow) { return wellRow + WellTop - 1; }
 
@@ -36,8 +34,8 @@ void ClearWells(PlayContext& ctx, int mask) {
     for (int r = -1; r <= WellHeight; ++r) {
       for (int well = 1; well <= 2; ++well) {
         if (!(mask & well)) continue;
-        CopyCellSpan(ctx, kInterior, ScreenRow(1), kInteriorLeft[well], kFromDrawing, ScreenRow(r),
-                     kInteriorLeft[well], display::kDrawingPage);
+        CopyCellSpan(ctx, kInterior, At{ScreenRow(1), kInteriorLeft[well]}, display::kDrawingPage,
+                     At{ScreenRow(r), kInteriorLeft[well]}, display::kDrawingPage);
       }
     }
     FlipPages(ctx);
@@ -48,8 +46,8 @@ void SyncWellRows(PlayContext& ctx, int mask, int firstRow, int count) {
   for (int r = firstRow; r < firstRow + count; ++r) {
     for (int well = 1; well <= 2; ++well) {
       if (!(mask & well)) continue;
-      CopyCellSpan(ctx, kInterior, ScreenRow(r), kInteriorLeft[well], kFromShown, ScreenRow(r),
-                   kInteriorLeft[well], display::kDrawingPage);
+      CopyCellSpan(ctx, kInterior, At{ScreenRow(r), kInteriorLeft[well]}, display::kShownPage,
+                   At{ScreenRow(r), kInteriorLeft[well]}, display::kDrawingPage);
     }
   }
 }

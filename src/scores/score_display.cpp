@@ -13,8 +13,8 @@ namespace zantil {
 namespace {
 
 constexpr int kInitialsRow = 18;
-constexpr int kNormalBackground = 0;
-constexpr int kCursorBackground = 9;
+constexpr int kNormalBackground = kBlack;
+constexpr int kCursorBackground = kLightBlue;
 
 const std::string kEnter = "\r";
 const std::string kEsc = "\x1b";
@@ -26,9 +26,10 @@ const std::string kRight{'\0', 77};
 void DrawInitial(ScoresContext& ctx, const std::string& buffer, int k, bool cursor) {
   const int background = cursor ? kCursorBackground : kNormalBackground;
   const int column = 13 + 2 * k;
-  PaintBigTextInPlayerWell(ctx, " ", 15, background, kInitialsRow, column, 3);
-  PaintBigTextInPlayerWell(ctx, buffer.substr(static_cast<std::size_t>(k - 1), 1), 15, background,
-                           kInitialsRow, column, 3);
+  PaintBigTextInPlayerWell(ctx, " ", kWhite, background, At{kInitialsRow, column},
+                           display::kBothPages);
+  PaintBigTextInPlayerWell(ctx, buffer.substr(static_cast<std::size_t>(k - 1), 1), kWhite,
+                           background, At{kInitialsRow, column}, display::kBothPages);
 }
 
 platform::KeyString WaitForKey(ScoresContext& ctx) {
@@ -86,7 +87,7 @@ bool EditInitials(ScoresContext& ctx, std::string& buffer) {
 void FileEntry(ScoresContext& ctx, int p, const std::string& initials) {
   for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], initials);
   ctx.entry.LastInitials[p] = initials;
-  if (ctx.PlayerMask != 3) return;
+  if (ctx.PlayerMask != kBothWells) return;
   const int o = 3 - p;
   for (int t = 0; t <= 1; ++t) {
     int& other = ctx.EntryRow[t][o];
@@ -111,12 +112,14 @@ void ShowEntryTexts(ScoresContext& ctx, int p) {
     int foreground;
   };
   static constexpr Line kLines[] = {
-      {7, 13, "GREAT", 15},      {8, 12, "SCORE!!", 15}, {10, 9, "TYPE YOUR", 11},
-      {11, 12, "INITIALS", 11},  {12, 13, "BELOW,", 11}, {14, 8, "THEN PRESS", 11},
-      {15, 11, "``ENTER''", 11},
+      {7, 13, "GREAT", kWhite},          {8, 12, "SCORE!!", kWhite},
+      {10, 9, "TYPE YOUR", kLightCyan},  {11, 12, "INITIALS", kLightCyan},
+      {12, 13, "BELOW,", kLightCyan},    {14, 8, "THEN PRESS", kLightCyan},
+      {15, 11, "``ENTER''", kLightCyan},
   };
   for (const Line& line : kLines)
-    PaintBigTextInPlayerWell(ctx, line.text, line.foreground, 0, line.row, line.column, 2);
+    PaintBigTextInPlayerWell(ctx, line.text, line.foreground, kBlack, At{line.row, line.column},
+                             display::kDrawingPage);
   FlipAndSyncWells(ctx, p);
 
   if (ctx.SoundOn) {
@@ -131,19 +134,20 @@ void ShowEntryTexts(ScoresContext& ctx, int p) {
 
 void ShowBestScores(ScoresContext& ctx, int pageMask) {
   LoadScoreTables(ctx);
-  PaintBigText(ctx, "ALL-TIME BEST", 15, 0, 10, 15, pageMask);
-  PaintBigText(ctx, "TODAY'S BEST", 15, 0, 10, 46, pageMask);
+  PaintBigText(ctx, "ALL-TIME BEST", kWhite, kBlack, At{10, 15}, pageMask);
+  PaintBigText(ctx, "TODAY'S BEST", kWhite, kBlack, At{10, 46}, pageMask);
   for (int i = 1; i <= TableSize; ++i) {
     const int row = 11 + i;
     const int colour = ctx.RowColours[i];
     for (int t = 0; t <= 1; ++t) {
       const ScoreEntry& entry = ctx.ScoreTables[t][i];
       const int initialsColumn = t == 0 ? 31 : 61;
-      PaintBigText(ctx, "   ", colour, 0, row, initialsColumn, pageMask);
-      PaintBigText(ctx, entry.initials, colour, 0, row, initialsColumn, pageMask);
+      PaintBigText(ctx, "   ", colour, kBlack, At{row, initialsColumn}, pageMask);
+      PaintBigText(ctx, entry.initials, colour, kBlack, At{row, initialsColumn}, pageMask);
       const std::string number = BigNumber(entry.score);
       const int end = t == 0 ? 29 : 59;
-      PaintText(ctx, number, colour, 0, row, end - static_cast<int>(number.size()), pageMask);
+      PaintText(ctx, number, colour, kBlack, At{row, end - static_cast<int>(number.size())},
+                pageMask);
     }
   }
 }

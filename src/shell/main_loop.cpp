@@ -46,12 +46,12 @@ bool AnyNewEntry(const Context& ctx) {
 void FlashNewEntries(Context& ctx) {
   auto& loop = ctx.mainLoop;
   for (int p = 1; p <= 2; ++p) {
-    if (p == 2 && ctx.PlayerMask == 1) break;
+    if (p == kRedPlayer && ctx.PlayerMask == kBlueWell) break;
     const int colour = ctx.RowColours[loop.FlashColour[p]];
     if (ctx.EntryRow[0][p] >= 1)
-      PaintColourRun(ctx, 26, colour, 0, ctx.EntryRow[0][p] + 11, 11, kShownPage);
+      PaintColourRun(ctx, 26, colour, kBlack, At{ctx.EntryRow[0][p] + 11, 11}, kShownPage);
     if (ctx.EntryRow[1][p] >= 1)
-      PaintColourRun(ctx, 26, colour, 0, ctx.EntryRow[1][p] + 11, 41, kShownPage);
+      PaintColourRun(ctx, 26, colour, kBlack, At{ctx.EntryRow[1][p] + 11, 41}, kShownPage);
   }
   for (int p = 1; p <= 2; ++p) {
     int& index = loop.FlashColour[p];
@@ -102,13 +102,13 @@ void TitlePageAndKeyWait(Context& ctx) {
 
 void PlayChosenGame(Context& ctx) {
   auto& loop = ctx.mainLoop;
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   const bool demo = ctx.DemoMode;
   if (demo) {
     // The computer plays alone, in the BLUE well.
     loop.SavedPlayerMask = ctx.PlayerMask;
     loop.SavedPlayerCount = ctx.PlayerCount;
-    ctx.PlayerMask = 1;
+    ctx.PlayerMask = kBlueWell;
     ctx.PlayerCount = 1;
   }
   PlayGame(ctx);
@@ -118,10 +118,10 @@ void PlayChosenGame(Context& ctx) {
   }
   ctx.LastWasDemo = demo;
   if (!demo) {
-    ctx.CurrentPlayer = 1;
+    ctx.CurrentPlayer = kBluePlayer;
     EnterInitials(ctx);
     if (ctx.PlayerCount == 2) {
-      ctx.CurrentPlayer = 2;
+      ctx.CurrentPlayer = kRedPlayer;
       EnterInitials(ctx);
     }
   }
@@ -131,7 +131,7 @@ void PlayChosenGame(Context& ctx) {
 // The logo wiped, the screen dissolved to black, both files saved and the
 // adapter's own text mode back.
 void ShutDown(Context& ctx) {
-  ClearWells(ctx, 3);
+  ClearWells(ctx, kBothWells);
   WaitFrames(ctx, 60);
   WipeLogo(ctx);
   WaitFrames(ctx, 30);

@@ -128,7 +128,7 @@ void StartUp(Context& ctx) {
   ConsoleOnSparePage(ctx, 0x00);
 
   ShowPages(ctx, 0, 1);
-  ClearPages(ctx, 3);
+  ClearPages(ctx, display::kBothPages);
   // No blinking, so all 16 background colours are there.
   machine.Adapter().SetModeControl(0);
   SetStartPalette(ctx);
@@ -144,7 +144,7 @@ void StartUp(Context& ctx) {
   screen.logoSweep.LeftColumn = 32;
 
   ShowPages(ctx, 0, 1);
-  ClearPages(ctx, 3);
+  ClearPages(ctx, display::kBothPages);
   // The spare page keeps the backdrop the first menu screen is built on.
   PaintBackdrop(ctx, SparePage);
   BuildDissolveOrder(ctx);
@@ -163,7 +163,8 @@ void StartUp(Context& ctx) {
   // The lower title area is blanked for the score tables, on the drawing page
   // and the title page; the screen keeps the whole image for now.
   for (int row = 10; row <= 21; ++row)
-    PaintText(ctx, std::string(row <= 11 ? 61 : 60, ' '), 0, 0, row, 11, 2);
+    PaintText(ctx, std::string(row <= 11 ? 61 : 60, ' '), kBlack, kBlack, At{row, 11},
+              display::kDrawingPage);
   CopyCells(ctx, 2048, screen.pages.drawing * kPageBytes, TitlePage * kPageBytes);
 
   // The colour sweep now runs over the title image's logo.
