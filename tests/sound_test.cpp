@@ -13,6 +13,7 @@
 #include "platform/sound/note_queue.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/square_voice.h"
+#include "test_support.h"
 
 namespace zantil::platform {
 namespace {
@@ -329,7 +330,8 @@ std::vector<Segment> PitchSegments(const std::vector<float>& x) {
 }
 
 TEST(WavSoundTest, TuneAndRefusalBeepSoundAsQueued) {
-  auto path = std::filesystem::temp_directory_path() / "zantil_sound_test.wav";
+  const zantil::testing::TempFolder dir("zantil-sound");
+  auto path = dir / "zantil_sound_test.wav";
   const int start = 7;
   auto x = RenderTuneAndBeep(path, start);
   std::filesystem::remove(path);
@@ -368,7 +370,7 @@ TEST(WavSoundTest, TuneAndRefusalBeepSoundAsQueued) {
 }
 
 TEST(WavSoundTest, SameRunGivesTheSameFile) {
-  auto dir = std::filesystem::temp_directory_path();
+  const zantil::testing::TempFolder dir("zantil-sound");
   auto a = RenderTuneAndBeep(dir / "zantil_sound_a.wav", 3);
   auto b = RenderTuneAndBeep(dir / "zantil_sound_b.wav", 3);
   std::filesystem::remove(dir / "zantil_sound_a.wav");
@@ -382,7 +384,8 @@ TEST(WavSoundTest, SameRunGivesTheSameFile) {
 TEST(WavSoundTest, LowPuzzleBonusPlaysInFull) {
   // The longest pile-up: 20 rows of 14 notes, a row every 7 frames, while
   // the notes take 2.5 times as long. Every note must be heard, back to back.
-  auto path = std::filesystem::temp_directory_path() / "zantil_sound_bonus.wav";
+  const zantil::testing::TempFolder dir("zantil-sound");
+  auto path = dir / "zantil_sound_bonus.wav";
   RunConfig config;
   config.hz = kHz;
   config.audioOut = path;

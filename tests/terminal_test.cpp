@@ -5,15 +5,21 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "display/big_text.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_painter.h"
 #include "test_support.h"
@@ -64,18 +70,112 @@ TEST(TerminalKeys, CtrlCAsksToQuit) {
   EXPECT_EQ(decoded.keys, std::vector<KeyString>{"x"});
 }
 
-// A picture with a font whose glyph 1 is solid, 160/161 (the big A) and 176
-// (the big I) have dots, everything else blank; palette as the game sets it.
-Picture SmallPicture() {
-  Picture p;
-  for (int line = 0; line < kScanLines; ++line) {
-    p.font[1 * kScanLines + line] = 0xFF;
-    p.font[160 * kScanLines + line] = 0x3C;
-    p.font[161 * kScanLines + line] = 0x3C;
-    p.font[176 * kScanLines + line] = 0x18;
+// What a terminal shows after the bytes the display sends: the cursor
+// moves, colours, screen clears and UTF-8 characters that the painter uses.
+class VirtualTerminal {
+ public:
+  struct Cell {
+    char32_t ch = U' ';
+    std::uint32_t fg = 0, bg = 0;
+  };
+  VirtualTerminal(int columns, int rows) : columns_(columns), rows_(rows) { Clear(); }
+
+  void Feed(std::string_view bytes) {
+    for (std::size_t i = 0; i < bytes.size();) {
+      const auto byte = static_cast<unsigned char>(bytes[i]);
+      if (byte == 0x1b && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+        std::size_t end = i + 2;
+        while (end < bytes.size() && !(bytes[end] >= 0x40 && bytes[end] <= 0x7e)) ++end;
+        Control(bytes.substr(i + 2, end - i - 2), end < bytes.size() ? bytes[end] : 0);
+        i = end + 1;
+        continue;
+      }
+      int length = byte < 0x80 ? 1 : byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+      char32_t ch = length == 1 ? byte : byte & (0x7F >> length);
+      for (int k = 1; k < length && i + k < bytes.size(); ++k)
+        ch = (ch << 6) | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
+      i += static_cast<std::size_t>(length);
+      if (row_ < rows_ && column_ < columns_) At(row_, column_) = Cell{ch, fg_, bg_};
+      ++column_;
+      ++written_;
+    }
   }
-  p.palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x26, 0x07,
-               0x38, 0x09, 0x12, 0x1B, 0x24, 0x2D, 0x36, 0x3F};
+  Cell& At(int row, int column) {
+    return cells_[static_cast<std::size_t>(row * columns_ + column)];
+  }
+  // The characters of a row, without trailing blanks.
+  std::u32string Row(int row) {
+    std::u32string text;
+    for (int c = 0; c < columns_; ++c) text += At(row, c).ch;
+    return text.substr(0, text.find_last_not_of(U' ') + 1);
+  }
+  int Written() const { return written_; }
+  void ResetWritten() { written_ = 0; }
+
+ private:
+  void Clear() { cells_.assign(static_cast<std::size_t>(columns_ * rows_), Cell{U' ', fg_, bg_}); }
+  void Control(std::string_view params, char final) {
+    std::vector<int> n;
+    std::string number;
+    for (const char ch : std::string(params) + ';') {
+      if (ch == ';') {
+        n.push_back(number.empty() ? 0 : std::stoi(number));
+        number.clear();
+      } else if (ch >= '0' && ch <= '9') {
+        number += ch;
+      }
+    }
+    if (final == 'H') {
+      row_ = std::max(1, n[0]) - 1;
+      column_ = std::max(1, n.size() > 1 ? n[1] : 1) - 1;
+    } else if (final == 'J' && n[0] == 2) {
+      Clear();
+    } else if (final == 'm' && params.empty()) {
+      fg_ = bg_ = 0;
+    } else if (final == 'm') {
+      for (std::size_t k = 0; k < n.size(); ++k) {
+        if (n[k] == 0) fg_ = bg_ = 0;
+        if ((n[k] == 38 || n[k] == 48) && k + 2 < n.size()) {
+          const int which = n[k];
+          std::uint32_t colour = 0;
+          if (n[k + 1] == 2 && k + 4 < n.size()) {
+            colour = static_cast<std::uint32_t>(n[k + 2] << 16 | n[k + 3] << 8 | n[k + 4]);
+            k += 4;
+          } else {
+            colour = static_cast<std::uint32_t>(n[k + 2]) | 0x1000000u;  // a palette number
+            k += 2;
+          }
+          (which == 38 ? fg_ : bg_) = colour;
+        }
+      }
+    }
+  }
+
+  int columns_, rows_;
+  int row_ = 0, column_ = 0;
+  std::uint32_t fg_ = 0, bg_ = 0;
+  int written_ = 0;
+  std::vector<Cell> cells_;
+};
+
+constexpr std::array<std::uint8_t, 16> kGamePalette = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x26, 0x07, 0x38, 0x09, 0x12, 0x1B, 0x24, 0x2D, 0x36, 0x3F};
+
+// The game's own font, as the build made it.
+std::array<std::uint8_t, kFontBytes> GameFont() {
+  const std::string file = zantil::testing::ReadFile(std::filesystem::path(ZANTIL_TEST_BINARY_DIR) /
+                                                     "bin" / "ZANTIL.FNT");
+  std::array<std::uint8_t, kFontBytes> font{};
+  EXPECT_GE(file.size(), 7u + 16u + kFontBytes);
+  if (file.size() >= 7u + 16u + kFontBytes)
+    std::copy_n(file.begin() + 7 + 16, kFontBytes, font.begin());
+  return font;
+}
+
+Picture GamePicture() {
+  Picture p;
+  p.font = GameFont();
+  p.palette = kGamePalette;
   p.blink = false;
   return p;
 }
@@ -85,39 +185,164 @@ void Put(Picture& p, int row, int column, int glyph, int colour) {
   p.cells[(row * kColumns + column) * 2 + 1] = static_cast<std::uint8_t>(colour);
 }
 
-TEST(TerminalPainter, FirstPictureInColourThenOnlyChangedCells) {
+void PutText(Picture& p, int row, int column, std::string_view glyphs, int colour) {
+  for (std::size_t i = 0; i < glyphs.size(); ++i)
+    Put(p, row, column + static_cast<int>(i), static_cast<unsigned char>(glyphs[i]), colour);
+}
+
+std::string Utf8(std::u32string_view text) {
+  std::string out;
+  for (const char32_t ch : text) {
+    if (ch < 0x80) {
+      out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+      out += static_cast<char>(0xC0 | (ch >> 6));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (ch >> 12));
+      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+  }
+  return out;
+}
+
+TEST(TerminalTextStyle, EveryGlyphIsALetterDigitSignBlockFrameOrBlank) {
+  using K = GlyphKind;
+  struct Range {
+    int first, last;
+    K kind;
+  };
+  // What each code the game paints stands for.
+  const Range ranges[] = {
+      {0, 0, K::Blank},        {1, 6, K::Block},     // the logo's wall
+      {7, 7, K::Blank},        {8, 13, K::Letter},   // the logo's name
+      {14, 14, K::Blank},      {15, 27, K::Letter},  // the logo's small line
+      {28, 31, K::FramePiece},                       // the lines of the wells' frames
+      {32, 32, K::Blank},      {33, 38, K::Block},      {39, 39, K::Blank},
+      {40, 45, K::Block},                                // the bar under the logo's name
+      {46, 46, K::Blank},      {47, 52, K::FramePiece},  // a key's frame
+      {53, 55, K::Digit},      {56, 57, K::FramePiece}, {58, 63, K::Digit},
+      {64, 64, K::Blank},  // the lines-left badge: the digit in the upper middle
+      {65, 65, K::Digit},      {66, 67, K::Blank},      {68, 68, K::Digit},
+      {69, 70, K::Blank},      {71, 71, K::Digit},      {72, 73, K::Blank},
+      {74, 74, K::Digit},      {75, 76, K::Blank},      {77, 77, K::Digit},
+      {78, 78, K::Blank},      {79, 95, K::Letter},     {96, 110, K::Blank},
+      {111, 118, K::Sign},  // big arrows
+      {119, 127, K::Letter},   {128, 147, K::Digit},    {148, 159, K::Sign},
+      {160, 190, K::Letter},   {191, 191, K::Blank},    {192, 211, K::Letter},
+      {212, 213, K::Sign},     {214, 214, K::Digit},    {215, 215, K::Sign},
+      {216, 216, K::Block},  // the logo cursor
+      {217, 218, K::Sign},     {219, 219, K::Block},    {220, 223, K::Sign},
+      {224, 255, K::Block},  // joined blocks
+  };
+  const auto forms = MakeTextForms(GameFont());
+  const std::u32string_view blocks = U"█▀▄▌▐▉ ";
+  for (const Range& range : ranges) {
+    for (int g = range.first; g <= range.last; ++g) {
+      const TextForm& form = forms[g];
+      const char32_t ch = form.ch;
+      EXPECT_EQ(form.kind, range.kind) << "glyph " << g;
+      bool whole = false;  // the character shows the whole of what the glyph is
+      switch (form.kind) {
+        case K::Blank:
+          whole = ch == U' ';
+          break;
+        case K::Letter:
+          whole = ch >= U'A' && ch <= U'Z';
+          break;
+        case K::Digit:
+          whole = ch >= U'0' && ch <= U'9';
+          break;
+        case K::Sign:
+          whole = (ch > U' ' && ch < 0x7F) || (ch >= U'←' && ch <= U'↓');
+          break;
+        case K::Block:
+          whole = blocks.find(ch) != blocks.npos;
+          break;
+        case K::FramePiece:  // a box-drawing line, or a thin line along one edge
+          whole = (ch >= 0x2500 && ch <= 0x257F) ||
+                  std::u32string_view(U"▁▔▏▎▍▕").find(ch) != std::u32string_view::npos;
+          break;
+      }
+      EXPECT_TRUE(whole) << "glyph " << g << " shows as " << Utf8(std::u32string(1, ch));
+    }
+  }
+}
+
+// One row of a picture as the text style shows it.
+std::u32string TextRow(const Picture& p, int row) {
   ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
   painter.Resize(80, 25);
-  Picture p = SmallPicture();
-  Put(p, 0, 0, 160, 0x1E);  // big A, yellow on blue
-  Put(p, 0, 1, 161, 0x1C);  // the halves of a colour sweep: still one letter
-  Put(p, 2, 5, 1, 0x0C);    // solid glyph, bright red
+  VirtualTerminal screen(80, 25);
+  screen.Feed(painter.Paint(p));
+  return screen.Row(row);
+}
+
+TEST(TerminalTextStyle, BigLetteringReadsAsWords) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int background;
+    bool boxed;
+    std::u32string shown;  // from column 10
+  };
+  const Case cases[] = {
+      {"WordsFromTheLeft", "PRESS ANY KEY", 0, false, U"PRESS ANY KEY"},
+      {"NumbersToTheRight", "12345", 0, false, U"     12,345"},
+      {"OnAPanelInTheMiddle", "ROUND", 7, false, U"  ROUND"},
+      {"InAKeysFrameInTheMiddle", "ANY KEY", 0, true, U"   ANY KEY"},
+      {"NarrowLettersAndSigns", "I DID IT!", 0, false, U"I DID IT!"},
+  };
+  for (const Case& c : cases) {
+    Picture p = GamePicture();
+    const std::string glyphs = c.name == std::string("NumbersToTheRight")
+                                   ? zantil::BigNumber(12345)
+                                   : zantil::BigGlyphs(c.text);
+    PutText(p, 5, 11, glyphs, 15 + 16 * c.background);
+    if (c.boxed) {
+      Put(p, 5, 10, 56, 15);
+      Put(p, 5, 11 + static_cast<int>(glyphs.size()), 57, 15);
+    } else {
+      Put(p, 5, 10, 32, 15 + 16 * c.background);
+    }
+    std::u32string row = TextRow(p, 5);
+    const std::u32string expected = (c.boxed ? U"│" : U" ") + c.shown;
+    EXPECT_EQ(Utf8(row.substr(10, expected.size())), Utf8(expected)) << c.name;
+  }
+}
+
+TEST(TerminalPainter, OnlyChangedCellsAreSent) {
+  ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+  painter.Resize(80, 25);
+  VirtualTerminal screen(80, 25);
+  Picture p = GamePicture();
+  PutText(p, 0, 0, zantil::BigGlyphs("AB"), 0x0E);  // yellow
+  Put(p, 2, 5, 219, 0x0C);                          // a full block, bright red
   const std::string first = painter.Paint(p);
   EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
-  // The big A as one full-width letter in its colours.
-  EXPECT_NE(first.find("\x1b[1;1H\x1b[38;2;255;255;0;48;2;0;0;170m\xef\xbc\xa1"),
-            std::string::npos);
-  EXPECT_NE(first.find("\x1b[38;2;255;0;0m\xe2\x96\x88"), std::string::npos);
+  screen.Feed(first);
+  EXPECT_EQ(Utf8(screen.Row(0)), "AB");
+  EXPECT_EQ(screen.At(0, 0).fg, 0xFFFF00u);
+  // A full block is a blank on its colour, which fills the cell in any font.
+  EXPECT_EQ(screen.At(2, 5).ch, U' ');
+  EXPECT_EQ(screen.At(2, 5).bg, 0xFF0000u);
 
   EXPECT_EQ(painter.Paint(p), "");  // nothing changed, nothing sent
 
+  // One cell changes: it and its two neighbours are sent.
+  screen.ResetWritten();
   Put(p, 10, 40, 176, 0x0F);  // a big I, white on black
-  EXPECT_EQ(painter.Paint(p), "\x1b[11;41H\x1b[38;2;255;255;255mI");
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(screen.Written(), 3);
+  EXPECT_EQ(Utf8(screen.Row(10)), std::string(40, ' ') + "I");
 
   // A new palette value re-sends just the cells in that colour.
+  screen.ResetWritten();
   p.palette[12] = 0x3F;
-  EXPECT_EQ(painter.Paint(p), "\x1b[3;6H\xe2\x96\x88");
-}
-
-TEST(TerminalPainter, HalfOfAWideLetterResendsBothColumns) {
-  ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
-  painter.Resize(80, 25);
-  Picture p = SmallPicture();
-  Put(p, 0, 10, 160, 0x0F);
-  Put(p, 0, 11, 161, 0x0F);
-  painter.Paint(p);
-  Put(p, 0, 11, 0, 0x0F);  // the right half goes: a narrow A and a blank
-  EXPECT_EQ(painter.Paint(p), "\x1b[1;11HA ");
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(screen.Written(), 3);
+  EXPECT_EQ(screen.At(2, 5).bg, 0xFFFFFFu);
 }
 
 TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
@@ -132,34 +357,94 @@ TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
 
   ScreenPainter painter(Style::Text, ColourDepth::Palette256);
   painter.Resize(80, 25);
-  Picture p = SmallPicture();
+  Picture p = GamePicture();
   Put(p, 0, 0, 176, 0x1E);
   EXPECT_NE(painter.Paint(p).find("\x1b[38;5;226;48;5;19mI"), std::string::npos);
 }
 
-TEST(TerminalPainter, CentredAndScaledGlyphs) {
+TEST(TerminalPainter, GlyphStylesDrawTheFontInQuadrantsOrSextants) {
+  for (const Style style : {Style::Glyphs, Style::Sextants}) {
+    ScreenPainter painter(style, ColourDepth::TrueColour);
+    painter.Resize(200, 60);
+    EXPECT_EQ(painter.Scale(), 2);
+    VirtualTerminal screen(200, 60);
+    Picture p = GamePicture();
+    Put(p, 0, 0, 219, 0x0C);  // a full block: four red characters from (5, 20)
+    Put(p, 0, 1, 48, 0x0F);   // the top edge of a key's frame: a line low in the cell
+    screen.Feed(painter.Paint(p));
+    for (const auto& [row, column] : {std::pair{5, 20}, {5, 21}, {6, 20}, {6, 21}})
+      EXPECT_EQ(screen.At(row, column).bg, 0xFF0000u);
+    EXPECT_EQ(screen.At(5, 22).ch, U' ');
+    EXPECT_EQ(screen.At(5, 22).bg, 0u);
+    const char32_t low = screen.At(6, 22).ch;
+    if (style == Style::Glyphs) {
+      EXPECT_TRUE(low >= U'▀' && low <= U'▟') << "a quadrant, not " << static_cast<int>(low);
+    } else {
+      EXPECT_TRUE(low >= 0x1FB00 && low <= 0x1FB3B) << "a sextant, not " << static_cast<int>(low);
+    }
+  }
   ScreenPainter painter(Style::Glyphs, ColourDepth::TrueColour);
-  painter.Resize(200, 60);
-  EXPECT_EQ(painter.Scale(), 2);
-  Picture p = SmallPicture();
-  painter.Paint(p);
-  Put(p, 0, 0, 1, 0x0C);  // a solid glyph: four full blocks from (6, 21)
-  EXPECT_EQ(painter.Paint(p),
-            "\x1b[6;21H\x1b[38;2;255;0;0m\xe2\x96\x88\xe2\x96\x88"
-            "\x1b[7;21H\xe2\x96\x88\xe2\x96\x88");
   painter.Resize(120, 40);  // too small for two: one character a cell
   EXPECT_EQ(painter.Scale(), 1);
 }
 
-TEST(TerminalPainter, TooSmallTerminalGetsAMessage) {
+TEST(TerminalPainter, OneUnusedRowIsLeftOutOfTwentyFourRows) {
+  struct Case {
+    const char* name;
+    std::vector<int> usedRows;
+    int leftOut;
+  };
+  const Case cases[] = {
+      {"TheBottomRowWhenBlank", {0, 12, 23}, 24},
+      {"TheTopRowWhenTheBottomIsUsed", {1, 12, 24}, 0},
+      {"ABlankRowBetween", {0, 2, 23, 24}, 1},
+      {"TheBottomRowWhenAllAreUsed", {}, 24},
+  };
+  for (const Case& c : cases) {
+    Picture p = GamePicture();
+    std::vector<int> used = c.usedRows;
+    if (used.empty())
+      for (int row = 0; row < kRows; ++row) used.push_back(row);
+    for (const int row : used)
+      PutText(p, row, 3, std::string(1, static_cast<char>(79 + row % 17)), 15);
+    ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+    painter.Resize(80, 24);
+    VirtualTerminal screen(80, 24);
+    screen.Feed(painter.Paint(p));
+    EXPECT_EQ(painter.LeftOutRow(), c.leftOut) << c.name;
+    // Every other row is shown, in order.
+    int shown = 0;
+    for (int row = 0; row < kRows; ++row) {
+      if (row == c.leftOut) continue;
+      const bool isUsed = std::find(used.begin(), used.end(), row) != used.end();
+      EXPECT_EQ(Utf8(screen.Row(shown)),
+                isUsed ? "   " + std::string(1, static_cast<char>('A' + row % 17)) : "")
+          << c.name << ", row " << row;
+      ++shown;
+    }
+  }
+}
+
+TEST(TerminalPainter, TooSmallNoticeFitsAndWraps) {
+  for (const auto& [columns, rows] : {std::pair{40, 20}, {79, 30}, {30, 10}, {12, 24}}) {
+    const std::vector<std::string> lines = TooSmallNotice(columns, rows);
+    std::string all;
+    for (const std::string& line : lines) {
+      EXPECT_LE(static_cast<int>(line.size()), std::min(columns, 40)) << line;
+      all += (all.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(all, "ZANTIL needs 80 x 24 characters; this terminal has " + std::to_string(columns) +
+                       " x " + std::to_string(rows) +
+                       ". The game waits until the terminal is larger or its font smaller.");
+  }
   ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
-  painter.Resize(60, 20);
-  const Picture p = SmallPicture();
-  const std::string out = painter.Paint(p);
-  EXPECT_NE(out.find("at least 80 x 25"), std::string::npos);
-  EXPECT_NE(out.find("This one is 60 x 20"), std::string::npos);
+  painter.Resize(40, 20);
+  const Picture p = GamePicture();
+  VirtualTerminal screen(40, 20);
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(Utf8(screen.Row(8)), "    ZANTIL needs 80 x 24 characters;");
   EXPECT_EQ(painter.Paint(p), "");
-  painter.Resize(80, 25);
+  painter.Resize(80, 24);
   EXPECT_NE(painter.Paint(p).find("\x1b[2J"), std::string::npos);
 }
 
@@ -238,6 +523,259 @@ TEST_F(TerminalRun, SignalsEndInAnOrderlyQuit) {
     EXPECT_NE(output_.find(restore), std::string::npos) << "signal " << signal;
     EXPECT_TRUE(after_.c_lflag & ECHO) << "signal " << signal;
   }
+}
+
+// The program on the terminal display in a pseudo-terminal of a chosen size,
+// several at once.
+struct PtyRun {
+  pid_t child = -1;
+  int master = -1;
+  bool open = false;
+  std::string output;
+
+  // Starts the program in `folder` (where its key script's dumps go).
+  void Start(const std::vector<std::string>& args, int columns, int rows,
+             const std::filesystem::path& folder = {}) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    child = forkpty(&master, nullptr, nullptr, &size);
+    if (child == 0) {
+      const std::string exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil";
+      std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+      for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      setenv("COLORTERM", "truecolor", 1);
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      execv(exe.c_str(), argv.data());
+      _exit(127);
+    }
+    open = child > 0;
+  }
+  // Reads what has arrived; false once the program has closed the terminal.
+  bool Pump() {
+    pollfd fd{master, POLLIN, 0};
+    while (open && poll(&fd, 1, 0) > 0) {
+      char buffer[65536];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) {
+        open = false;
+        break;
+      }
+      output.append(buffer, static_cast<std::size_t>(n));
+    }
+    return open;
+  }
+  // Reads until the output holds `text` after `from`, or `seconds` pass.
+  bool WaitFor(const std::string& text, std::size_t from, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+    while (std::chrono::steady_clock::now() < deadline) {
+      Pump();
+      if (output.find(text, from) != std::string::npos) return true;
+      if (!open) return false;
+      usleep(10000);
+    }
+    return false;
+  }
+  void Resize(int columns, int rows) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(master, TIOCSWINSZ, &size);  // the program gets SIGWINCH
+  }
+  void Type(const std::string& bytes) {
+    EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  int Finish() {
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+};
+
+// Whether two screens show the same: the same characters, and the colours
+// that show (not the foreground of a blank, nor the background of a full
+// block) where the picture does not use colour 8, which the glow changes.
+bool SameCell(const VirtualTerminal::Cell& a, const VirtualTerminal::Cell& b, int attribute) {
+  if (a.ch != b.ch) return false;
+  if (a.ch != U' ' && (attribute & 15) != 8 && a.fg != b.fg) return false;
+  if (a.ch != U'█' && (attribute >> 4) != 8 && a.bg != b.bg) return false;
+  return true;
+}
+
+TEST_F(TerminalRun, EveryScreenOfARecordedSessionShowsEveryCellAt80x24And80x25) {
+  struct Screen {
+    const char* name;
+    const char* keys;
+    int frame;
+  };
+  const Screen screens[] = {{"title", "solo_novice", 150},
+                            {"scores", "solo_novice", 330},
+                            {"menu", "team_expert", 420},
+                            {"solo play", "solo_novice", 700},
+                            {"team play", "team_expert", 900}};
+  struct Case {
+    Screen screen;
+    int rows;
+    std::filesystem::path dir;
+    PtyRun run;
+  };
+  std::vector<Case> cases;
+  for (const Screen& screen : screens)
+    for (const int rows : {24, 25}) cases.push_back({screen, rows, {}, {}});
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    Case& c = cases[i];
+    c.dir = dir_ / std::to_string(i);
+    std::filesystem::create_directories(c.dir);
+    c.run.Start(
+        {"--display=terminal", "--mute", "--seed=7", "--date=12-18-2026", "--hz=700",
+         "--dir=" + c.dir.string(),
+         std::string("--keys=") + ZANTIL_SOURCE_DIR + "/tests/replays/" + c.screen.keys + ".keys",
+         "--frames=" + std::to_string(c.screen.frame), "--dump=" + (c.dir / "end.bin").string()},
+        80, c.rows, c.dir);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+  for (bool running = true; running && std::chrono::steady_clock::now() < deadline;) {
+    running = false;
+    for (Case& c : cases) running = c.run.Pump() || running;
+    usleep(5000);
+  }
+  for (Case& c : cases) {
+    const std::string what = std::string(c.screen.name) + " at 80 x " + std::to_string(c.rows);
+    EXPECT_EQ(c.run.Finish(), 0) << what;
+    const std::string dump = zantil::testing::ReadFile(c.dir / "end.bin");
+    ASSERT_EQ(dump.size(), static_cast<std::size_t>(kDisplayedBytes)) << what;
+    Picture p = GamePicture();
+    std::copy(dump.begin(), dump.end(), p.cells.begin());
+    // The picture as a terminal of 25 rows shows it, painted afresh...
+    ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+    painter.Resize(80, 25);
+    VirtualTerminal expected(80, 25);
+    expected.Feed(painter.Paint(p));
+    // ... and what the program's terminal showed at its last frame.
+    const std::size_t end = c.run.output.rfind(std::string(TerminalRestoreSequence()));
+    ASSERT_NE(end, std::string::npos) << what;
+    VirtualTerminal shown(80, c.rows);
+    shown.Feed(std::string_view(c.run.output).substr(0, end));
+    const auto sameRow = [&](int shownRow, int row) {
+      for (int column = 0; column < kColumns; ++column)
+        if (!SameCell(shown.At(shownRow, column), expected.At(row, column),
+                      static_cast<unsigned char>(dump[(row * kColumns + column) * 2 + 1])))
+          return false;
+      return true;
+    };
+    // Every row is shown, but for one row of plain ground at 24 rows.
+    int leftOut = -1;
+    for (int candidate = c.rows == 25 ? -1 : 0; candidate < kRows; ++candidate) {
+      bool all = true;
+      for (int row = 0, shownRow = 0; row < kRows && all; ++row) {
+        if (row == candidate) continue;
+        all = sameRow(shownRow++, row);
+      }
+      if (all) {
+        leftOut = candidate;
+        break;
+      }
+      if (candidate < 0) {
+        std::string where;
+        for (int row = 0; row < kRows && where.empty(); ++row)
+          for (int column = 0; column < kColumns && where.empty(); ++column)
+            if (!SameCell(shown.At(row, column), expected.At(row, column),
+                          static_cast<unsigned char>(dump[(row * kColumns + column) * 2 + 1])))
+              where = "row " + std::to_string(row + 1) + " column " + std::to_string(column + 1) +
+                      ": " + Utf8(std::u32string(1, shown.At(row, column).ch)) + " " +
+                      std::to_string(shown.At(row, column).fg) + "/" +
+                      std::to_string(shown.At(row, column).bg) + " for " +
+                      Utf8(std::u32string(1, expected.At(row, column).ch)) + " " +
+                      std::to_string(expected.At(row, column).fg) + "/" +
+                      std::to_string(expected.At(row, column).bg);
+        ADD_FAILURE() << what << ": the screen differs from the picture at " << where;
+      }
+    }
+    if (c.rows == 25) continue;
+    if (leftOut < 0) {
+      std::string screensText;
+      for (int row = 0; row < kRows; ++row)
+        screensText +=
+            Utf8(expected.Row(row)) + "\n" + (row < c.rows ? Utf8(shown.Row(row)) : "") + "\n";
+      ADD_FAILURE() << what << ": no row of the picture is missing alone; picture, then shown:\n"
+                    << screensText;
+      continue;
+    }
+    const int inward = leftOut == kRows - 1 ? leftOut - 1 : leftOut + 1;
+    // The colour a cell shows most of: a blank, a full block, or a thin line
+    // along an edge on its ground.
+    const auto ground = [&](int row, int column) -> std::int64_t {
+      const auto& cell = expected.At(row, column);
+      if (cell.ch == U'█') return cell.fg;
+      if (std::u32string_view(U" ▁▔▏▎▍▕").find(cell.ch) != std::u32string_view::npos)
+        return cell.bg;
+      return -1;
+    };
+    bool uniform = true, likeNeighbour = true;
+    for (int column = 0; column < kColumns; ++column) {
+      EXPECT_GE(ground(leftOut, column), 0) << what << ": row " << leftOut + 1 << " left out";
+      uniform = uniform && ground(leftOut, column) == ground(leftOut, 0);
+      likeNeighbour = likeNeighbour && ground(leftOut, column) == ground(inward, column);
+    }
+    EXPECT_TRUE(uniform || likeNeighbour) << what << ": row " << leftOut + 1 << " left out";
+  }
+}
+
+TEST_F(TerminalRun, TooSmallATerminalHoldsTheFrameClock) {
+  PtyRun run;
+  const auto record = dir_ / "rec.txt";
+  run.Start({"--display=terminal", "--mute", "--seed=7", "--dir=" + dir_.string(),
+             "--record=" + record.string()},
+            80, 25);
+  ASSERT_TRUE(run.WaitFor("\x1b[2J", 0, 20));
+  usleep(300000);
+  run.Type("a");
+  usleep(200000);
+  std::size_t mark = run.output.size();
+  run.Resize(40, 20);
+  ASSERT_TRUE(run.WaitFor("this terminal has 40 x 20.", mark, 10));
+  // The notice fits the 40 columns.
+  VirtualTerminal narrow(40, 20);
+  narrow.Feed(std::string_view(run.output).substr(mark));
+  std::string notice;
+  for (int row = 0; row < 20; ++row) {
+    const std::string line = Utf8(narrow.Row(row));
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first != std::string::npos) notice += (notice.empty() ? "" : " ") + line.substr(first);
+  }
+  EXPECT_EQ(notice,
+            "ZANTIL needs 80 x 24 characters; this terminal has 40 x 20. The game waits until "
+            "the terminal is larger or its font smaller.");
+  // Held for a second and a half: keys typed now are dropped.
+  usleep(1500000);
+  run.Type("b");
+  usleep(200000);
+  mark = run.output.size();
+  run.Resize(80, 24);
+  ASSERT_TRUE(run.WaitFor("\x1b[2J", mark, 10));
+  run.Type("c");
+  usleep(300000);
+  kill(run.child, SIGTERM);
+  while (run.Pump()) usleep(10000);
+  EXPECT_EQ(run.Finish(), 0);
+  // The recording holds each key with its frame.
+  std::map<std::string, long> frames;
+  std::istringstream lines(zantil::testing::ReadFile(record));
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream items(line);
+    long frame = 0;
+    if (!(items >> frame)) continue;
+    for (std::string item; items >> item;) frames[item] = frame;
+  }
+  ASSERT_TRUE(frames.count("a") && frames.count("c")) << zantil::testing::ReadFile(record);
+  EXPECT_FALSE(frames.count("b"));
+  // Two seconds passed between the keys, but the clock stood still for one
+  // and a half of them: fewer than a second's frames passed.
+  EXPECT_LT(frames["c"] - frames["a"], 70) << zantil::testing::ReadFile(record);
+  EXPECT_GT(frames["c"] - frames["a"], 5) << zantil::testing::ReadFile(record);
 }
 
 }  // namespace

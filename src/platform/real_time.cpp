@@ -7,13 +7,20 @@
 
 namespace zantil::platform {
 
-std::uint64_t FrameTimer::WaitForNextFrame(std::uint64_t frame) const {
+std::uint64_t FrameTimer::NextFrame(std::uint64_t frame,
+                                    std::chrono::steady_clock::time_point* begins) const {
   using Clock = std::chrono::steady_clock;
   const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
   const auto reached = static_cast<std::uint64_t>(std::floor(elapsed * hz_)) + 1;
   const std::uint64_t next = std::max(frame + 1, reached);
-  const auto due = start_ + std::chrono::duration_cast<Clock::duration>(
-                                std::chrono::duration<double>(static_cast<double>(next) / hz_));
+  *begins = start_ + std::chrono::duration_cast<Clock::duration>(
+                         std::chrono::duration<double>(static_cast<double>(next) / hz_));
+  return next;
+}
+
+std::uint64_t FrameTimer::WaitForNextFrame(std::uint64_t frame) const {
+  std::chrono::steady_clock::time_point due;
+  const std::uint64_t next = NextFrame(frame, &due);
   std::this_thread::sleep_until(due);
   return next;
 }

@@ -16,6 +16,9 @@ class FrameTimer {
   // then; a late program skips to the next frame boundary, as the hardware
   // would.
   std::uint64_t WaitForNextFrame(std::uint64_t frame) const;
+  // The frame that WaitForNextFrame would return, and when it begins,
+  // without sleeping.
+  std::uint64_t NextFrame(std::uint64_t frame, std::chrono::steady_clock::time_point* begins) const;
 
  private:
   double hz_;

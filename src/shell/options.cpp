@@ -50,9 +50,11 @@ std::string UsageText() {
          "                         display, this terminal); headless: no window,\n"
          "                         no sound device, virtual time, as fast as the CPU\n"
          "                         allows; or in this terminal (also over SSH)\n"
-         "  --terminal=text|glyphs in the terminal: letters and blocks, one character\n"
-         "                         a cell (default), or the font's glyphs drawn in\n"
-         "                         block sextants (needs 160 x 50 characters)\n"
+         "  --terminal=text|glyphs|sextants\n"
+         "                         in the terminal: letters and blocks, one character\n"
+         "                         a cell (default); or the font's glyphs drawn in\n"
+         "                         quadrant blocks, or in block sextants for fonts\n"
+         "                         that have them (both need 160 x 48 characters)\n"
          "  --seed=N               seed the random numbers with N\n"
          "  --date=MM-DD-YYYY      today's date for the score tables\n"
          "  --hz=F                 frames per second (default 70.086)\n"
@@ -143,8 +145,10 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
         options.terminal.style = platform::TerminalOptions::Style::Text;
       } else if (value == "glyphs") {
         options.terminal.style = platform::TerminalOptions::Style::Glyphs;
+      } else if (value == "sextants") {
+        options.terminal.style = platform::TerminalOptions::Style::Sextants;
       } else {
-        return fail("--terminal takes text or glyphs, not \"" + value + "\"");
+        return fail("--terminal takes text, glyphs or sextants, not \"" + value + "\"");
       }
     } else if (name == "--seed") {
       if (!needValue()) return false;

@@ -1,163 +1,232 @@
 #include "platform/terminal/screen_painter.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
+#include <cstdlib>
+#include <sstream>
 
 namespace zantil::platform {
 
 namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+constexpr int kMaximumScale = 4;
+constexpr int kKeyFrameLeft = 56;  // the left edge of a boxed key
+using Big = TextForm::Big;
 
 // ---- the text style's characters -----------------------------------------
 
-// Glyph codes that stand for a character of text. The big letters, digits
-// and signs have fixed codes; the small letters and digits are where this
-// game's font keeps them.
-struct TextGlyphs {
-  std::array<char32_t, kGlyphs> narrow{};  // the character of one glyph
-  std::array<bool, kGlyphs> pairFirst{};   // first glyph of a two-glyph character
-  std::array<bool, kGlyphs> small{};       // a letter, digit or sign of the small font
-};
-
-TextGlyphs MakeTextGlyphs() {
-  TextGlyphs t;
-  const auto pair = [&t](int first, char32_t ch) {
-    t.narrow[first] = ch;
-    t.pairFirst[first] = true;
-  };
-  for (int k = 0; k < 8; ++k) pair(160 + 2 * k, U'A' + k);  // A..H
-  t.narrow[176] = U'I';
-  for (int k = 9; k <= 15; ++k) pair(159 + 2 * k, U'A' + k);   // J..P
-  for (int k = 16; k <= 25; ++k) pair(160 + 2 * k, U'A' + k);  // Q..Z
-  for (int d = 0; d < 10; ++d) pair(128 + 2 * d, U'0' + d);
-  pair(153, U'?');
-  pair(158, U'/');
-  const std::pair<int, char32_t> singles[] = {{148, U'.'},
-                                              {149, U':'},
-                                              {150, U','},
-                                              {151, U';'},
-                                              {152, U'!'},
-                                              {155, U'`'},
-                                              {156, U'\''},
-                                              {157, U'-'},
-                                              {212, U'('},
-                                              {213, U')'},
-                                              // big arrows, two cells each: right, left, up, down
-                                              {111, U'-'},
-                                              {112, U'>'},
-                                              {113, U'<'},
-                                              {114, U'-'},
-                                              {115, U'/'},
-                                              {116, U'\\'},
-                                              {117, U'\\'},
-                                              {118, U'/'},
-                                              // the frame of a boxed key
-                                              {47, U'╭'},
-                                              {48, U'─'},
-                                              {49, U'╮'},
-                                              {50, U'╰'},
-                                              {51, U'─'},
-                                              {52, U'╯'},
-                                              {56, U'│'},
-                                              {57, U'│'},
-                                              // small signs and digits of this game's font
-                                              {53, U'0'},
-                                              {54, U'1'},
-                                              {55, U'2'},
-                                              {58, U'3'},
-                                              {59, U'4'},
-                                              {60, U'5'},
-                                              {61, U'6'},
-                                              {62, U'7'},
-                                              {63, U'8'},
-                                              {214, U'9'},
-                                              {215, U'.'},
-                                              {217, U'-'},
-                                              {218, U','},
-                                              {220, U':'},
-                                              {221, U'!'},
-                                              {222, U'\''},
-                                              {223, U'/'}};
-  for (const auto& [code, ch] : singles) t.narrow[code] = ch;
-  for (int code : {53, 54, 55, 58, 59, 60, 61, 62, 63, 214, 215, 217, 218, 220, 221, 222, 223})
-    t.small[code] = true;
-  // Small letters: A..Q at 79..95, R..Z at 119..127, and the logo's own line.
-  for (int k = 0; k < 17; ++k) t.narrow[79 + k] = U'A' + k, t.small[79 + k] = true;
-  for (int k = 0; k < 9; ++k) t.narrow[119 + k] = U'R' + k, t.small[119 + k] = true;
-  const char32_t logoLine[] = U"PIECFALPUZZLE";
-  for (int k = 0; k < 13; ++k) t.narrow[15 + k] = logoLine[k], t.small[15 + k] = true;
-  return t;
+void Set(std::array<TextForm, kGlyphs>& forms, int code, GlyphKind kind, char32_t ch,
+         Big big = Big::No, bool small = false) {
+  forms[code] = TextForm{kind, ch, big, small};
 }
 
-const TextGlyphs& Text() {
-  static const TextGlyphs table = MakeTextGlyphs();
-  return table;
+GlyphKind KindOf(char32_t ch) {
+  if (ch >= U'A' && ch <= U'Z') return GlyphKind::Letter;
+  if (ch >= U'0' && ch <= U'9') return GlyphKind::Digit;
+  return GlyphKind::Sign;
 }
 
-char32_t FullWidth(char32_t ch) { return ch >= 0x21 && ch <= 0x7E ? ch - 0x21 + 0xFF01 : ch; }
+// The big two-cell characters of the lettering, by their first glyph.
+void SetBigPair(std::array<TextForm, kGlyphs>& forms, int first, char32_t ch) {
+  Set(forms, first, KindOf(ch), ch, Big::First);
+  Set(forms, first + 1, KindOf(ch), ch, Big::Second);
+}
 
-// Block and line characters with the 8 x 14 dots they cover, for glyphs that
-// are no text: the nearest one stands for the glyph.
-struct Shape {
-  char32_t ch;
-  std::array<std::uint8_t, kScanLines> lines;
-};
+// The big logo: a wall with three towers, then the name standing on a bar.
+// The first nine columns repeat glyphs 1..3 and 33..35 after 1..6, 33..38.
+constexpr std::u32string_view kLogoWallTop = U"▄█▄▄█▄";       // glyphs 1..6
+constexpr std::u32string_view kLogoWall = U"██████";          // glyphs 33..38
+constexpr std::u32string_view kLogoName = U" ZANTIL ";        // glyphs 7..14
+constexpr std::u32string_view kLogoNameBar = U" ▀▀▀▀▀▀ ";     // glyphs 39..46
+constexpr std::u32string_view kLogoSmall = U"PIECFALPUZZLE";  // glyphs 15..27
 
-std::vector<Shape> MakeShapes() {
-  std::vector<Shape> shapes;
-  const auto rows = [](int from, int to, std::uint8_t bits) {
-    std::array<std::uint8_t, kScanLines> l{};
-    for (int i = from; i < to; ++i) l[i] = bits;
-    return l;
-  };
-  shapes.push_back({U' ', rows(0, 0, 0)});
-  shapes.push_back({U'█', rows(0, kScanLines, 0xFF)});
-  // quadrants: bit 0 upper left, 1 upper right, 2 lower left, 3 lower right
-  const char32_t quadrant[16] = {0,    U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
-                                 U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', 0};
-  for (int q = 1; q < 15; ++q) {
-    std::array<std::uint8_t, kScanLines> l{};
-    for (int i = 0; i < kScanLines; ++i) {
-      const int half = i < 7 ? 0 : 2;
-      l[i] = static_cast<std::uint8_t>(((q >> half) & 1 ? 0xF0 : 0) |
-                                       ((q >> half >> 1) & 1 ? 0x0F : 0));
+bool Lit(const std::uint8_t* lines, int x, int y) { return (lines[y] >> (7 - x)) & 1; }
+
+}  // namespace
+
+std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFontBytes>& font) {
+  std::array<TextForm, kGlyphs> forms{};
+  // Glyphs the game gives no meaning: blank when empty, a block when full,
+  // a frame piece when drawn (frames are the only other pictures).
+  for (int g = 0; g < kGlyphs; ++g) {
+    const std::uint8_t* lines = &font[static_cast<std::size_t>(g) * kScanLines];
+    int lit = 0, top = 0, bottom = 0, left = 0, right = 0;
+    for (int y = 0; y < kScanLines; ++y) {
+      for (int x = 0; x < kCellWidth; ++x) {
+        if (!Lit(lines, x, y)) continue;
+        ++lit;
+        (y < kScanLines / 2 ? top : bottom) += 1;
+        (x < kCellWidth / 2 ? left : right) += 1;
+      }
     }
-    shapes.push_back({quadrant[q], l});
-  }
-  // lower eighths, the upper eighth, left eighths, the right eighth
-  for (int k = 1; k <= 7; ++k) {
-    if (k == 4) continue;
-    const int lines = (kScanLines * k + 4) / 8;
-    shapes.push_back(
-        {static_cast<char32_t>(U'▁' + k - 1), rows(kScanLines - lines, kScanLines, 0xFF)});
-    shapes.push_back({static_cast<char32_t>(U'▏' - k + 1),
-                      rows(0, kScanLines, static_cast<std::uint8_t>(0xFF00 >> k))});
-  }
-  shapes.push_back({U'▔', rows(0, 2, 0xFF)});
-  shapes.push_back({U'▕', rows(0, kScanLines, 0x01)});
-  // thin lines: bit 0 left arm, 1 right arm, 2 upper arm, 3 lower arm
-  const std::pair<int, char32_t> lines[] = {{3, U'─'},  {12, U'│'}, {10, U'┌'}, {9, U'┐'},
-                                            {6, U'└'},  {5, U'┘'},  {14, U'├'}, {13, U'┤'},
-                                            {11, U'┬'}, {7, U'┴'},  {15, U'┼'}};
-  for (const auto& [arms, ch] : lines) {
-    std::array<std::uint8_t, kScanLines> l{};
-    for (int i = 0; i < kScanLines; ++i) {
-      if ((arms & 4) && i < 8) l[i] |= 0x18;
-      if ((arms & 8) && i >= 6) l[i] |= 0x18;
-      if (i == 6 || i == 7)
-        l[i] |= static_cast<std::uint8_t>(((arms & 1) ? 0xF8 : 0) | ((arms & 2) ? 0x1F : 0));
+    if (lit == 0) continue;
+    if (lit == kScanLines * kCellWidth) {
+      Set(forms, g, GlyphKind::Block, U'█');
+      continue;
     }
-    shapes.push_back({ch, l});
+    // A thin line along one edge of the cell, one to three dots deep: the
+    // block character that draws that edge.
+    const auto edgeDepth = [&](bool vertical, bool far) {
+      const int length = vertical ? kScanLines : kCellWidth;
+      for (int depth = 1; depth <= 3; ++depth) {
+        if (lit != depth * length) continue;
+        int count = 0;
+        for (int d = 0; d < depth; ++d) {
+          const int at = far ? (vertical ? kCellWidth : kScanLines) - 1 - d : d;
+          for (int i = 0; i < length; ++i)
+            count += vertical ? Lit(lines, at, i) : Lit(lines, i, at);
+        }
+        if (count == lit) return depth;
+      }
+      return 0;
+    };
+    if (const int depth = edgeDepth(true, false)) {
+      Set(forms, g, GlyphKind::FramePiece, static_cast<char32_t>(U'▏' - (depth - 1)));
+      continue;
+    }
+    const std::pair<std::pair<bool, bool>, char32_t> edges[] = {
+        {{true, true}, U'▕'}, {{false, false}, U'▔'}, {{false, true}, U'▁'}};
+    bool onEdge = false;
+    for (const auto& [where, ch] : edges) {
+      if (edgeDepth(where.first, where.second) == 0) continue;
+      Set(forms, g, GlyphKind::FramePiece, ch);
+      onEdge = true;
+      break;
+    }
+    if (onEdge) continue;
+    // A frame piece: its arms by where the lit dots reach the edges.
+    const auto edge = [&](int x0, int y0, int dx, int dy, int n) {
+      int count = 0;
+      for (int i = 0; i < n; ++i) count += Lit(lines, x0 + dx * i, y0 + dy * i);
+      return count > 0;
+    };
+    const bool up = edge(0, 0, 1, 0, kCellWidth), down = edge(0, kScanLines - 1, 1, 0, kCellWidth);
+    const bool west = edge(0, 0, 0, 1, kScanLines),
+               east = edge(kCellWidth - 1, 0, 0, 1, kScanLines);
+    const int arms = (west ? 1 : 0) | (east ? 2 : 0) | (up ? 4 : 0) | (down ? 8 : 0);
+    static constexpr char32_t kLines[16] = {U'■', U'─', U'─', U'─', U'│', U'┘', U'└', U'┴',
+                                            U'│', U'┐', U'┌', U'┬', U'│', U'┤', U'├', U'┼'};
+    char32_t ch = kLines[arms];
+    // Thick halves are blocks rather than lines.
+    if (lit * 2 >= kScanLines * kCellWidth) {
+      ch = top > 2 * bottom   ? U'▀'
+           : bottom > 2 * top ? U'▄'
+           : left > 2 * right ? U'▌'
+           : right > 2 * left ? U'▐'
+                              : U'█';
+      Set(forms, g, GlyphKind::Block, ch);
+    } else {
+      Set(forms, g, GlyphKind::FramePiece, ch);
+    }
   }
-  return shapes;
+  Set(forms, 0, GlyphKind::Blank, U' ');
+  Set(forms, 32, GlyphKind::Blank, U' ');
+  Set(forms, 191, GlyphKind::Blank, U' ');  // the logo's letter spacer
+
+  // Big lettering.
+  for (int k = 0; k < 8; ++k) SetBigPair(forms, 160 + 2 * k, U'A' + k);  // A..H
+  Set(forms, 176, GlyphKind::Letter, U'I', Big::Single);
+  for (int k = 9; k <= 15; ++k) SetBigPair(forms, 159 + 2 * k, U'A' + k);   // J..P
+  for (int k = 16; k <= 25; ++k) SetBigPair(forms, 160 + 2 * k, U'A' + k);  // Q..Z
+  for (int d = 0; d < 10; ++d) SetBigPair(forms, 128 + 2 * d, U'0' + d);
+  SetBigPair(forms, 153, U'?');
+  SetBigPair(forms, 158, U'/');
+  SetBigPair(forms, 111, U'→');
+  SetBigPair(forms, 113, U'←');
+  SetBigPair(forms, 115, U'↑');
+  SetBigPair(forms, 117, U'↓');
+  const std::pair<int, char32_t> bigSingles[] = {
+      {148, U'.'}, {149, U':'},  {150, U','}, {151, U';'}, {152, U'!'},
+      {155, U'`'}, {156, U'\''}, {157, U'-'}, {212, U'('}, {213, U')'}};
+  for (const auto& [code, ch] : bigSingles) Set(forms, code, GlyphKind::Sign, ch, Big::Single);
+
+  // The frame of a boxed key.
+  const std::pair<int, char32_t> frame[] = {{47, U'╭'}, {48, U'─'}, {49, U'╮'}, {50, U'╰'},
+                                            {51, U'─'}, {52, U'╯'}, {56, U'│'}, {57, U'│'}};
+  for (const auto& [code, ch] : frame) Set(forms, code, GlyphKind::FramePiece, ch);
+
+  // The one-cell lettering.
+  const std::pair<int, char32_t> small[] = {
+      {53, U'0'},  {54, U'1'},  {55, U'2'},  {58, U'3'},   {59, U'4'},  {60, U'5'},
+      {61, U'6'},  {62, U'7'},  {63, U'8'},  {214, U'9'},  {215, U'.'}, {217, U'-'},
+      {218, U','}, {220, U':'}, {221, U'!'}, {222, U'\''}, {223, U'/'}};
+  for (const auto& [code, ch] : small) Set(forms, code, KindOf(ch), ch, Big::No, true);
+  for (int k = 0; k < 17; ++k) Set(forms, 79 + k, GlyphKind::Letter, U'A' + k, Big::No, true);
+  for (int k = 0; k < 9; ++k) Set(forms, 119 + k, GlyphKind::Letter, U'R' + k, Big::No, true);
+  for (int k = 0; k < 13; ++k) Set(forms, 15 + k, GlyphKind::Letter, kLogoSmall[k], Big::No, true);
+
+  // The big logo.
+  for (int k = 0; k < 6; ++k) {
+    Set(forms, 1 + k, GlyphKind::Block, kLogoWallTop[k]);
+    Set(forms, 33 + k, GlyphKind::Block, kLogoWall[k]);
+  }
+  for (int k = 0; k < 8; ++k) {
+    const char32_t name = kLogoName[k];
+    Set(forms, 7 + k, name == U' ' ? GlyphKind::Blank : GlyphKind::Letter, name);
+    const char32_t bar = kLogoNameBar[k];
+    Set(forms, 39 + k, bar == U' ' ? GlyphKind::Blank : GlyphKind::Block, bar);
+  }
+  Set(forms, 216, GlyphKind::Block, U'█');  // the logo cursor
+
+  // The lines-left badge, three cells wide and two high: its digit in the
+  // middle of the upper row, on the badge's ground.
+  for (int figure = 0; figure < 5; ++figure) {
+    for (int i = 0; i < 3; ++i) {
+      Set(forms, 64 + 3 * figure + i, GlyphKind::Blank, U' ');
+      Set(forms, 96 + 3 * figure + i, GlyphKind::Blank, U' ');
+    }
+    Set(forms, 65 + 3 * figure, GlyphKind::Digit, static_cast<char32_t>(U'5' - figure));
+  }
+
+  // Joined blocks, two glyphs a cell of the well: filled in the foreground,
+  // a dark line on the right where the block joins nothing (so neighbouring
+  // pieces stay apart).
+  Set(forms, 219, GlyphKind::Block, U'█');
+  for (int g = 224; g < kGlyphs; g += 2) {
+    const std::uint8_t* right = &font[static_cast<std::size_t>(g + 1) * kScanLines];
+    int edge = 0;
+    for (int y = 3; y <= 10; ++y) edge += Lit(right, kCellWidth - 1, y);
+    Set(forms, g, GlyphKind::Block, U'█');
+    Set(forms, g + 1, GlyphKind::Block, edge >= 4 ? U'▉' : U'█');
+  }
+  return forms;
 }
 
-const std::vector<Shape>& Shapes() {
-  static const std::vector<Shape> shapes = MakeShapes();
-  return shapes;
+std::vector<std::string> TooSmallNotice(int columns, int rows) {
+  const std::string size = std::to_string(columns) + " x " + std::to_string(rows);
+  const std::string paragraphs[] = {
+      "ZANTIL needs " + std::to_string(kMinimumColumns) + " x " + std::to_string(kMinimumRows) +
+          " characters;",
+      "this terminal has " + size + ".",
+      "The game waits until the terminal",
+      "is larger or its font smaller.",
+  };
+  const std::size_t width = static_cast<std::size_t>(std::max(1, columns));
+  std::vector<std::string> lines;
+  for (const std::string& paragraph : paragraphs) {
+    std::istringstream words(paragraph);
+    std::string line, word;
+    while (words >> word) {
+      while (word.size() > width) {  // a word longer than the terminal is cut
+        if (!line.empty()) lines.push_back(std::move(line)), line.clear();
+        lines.push_back(word.substr(0, width));
+        word.erase(0, width);
+      }
+      if (line.empty()) {
+        line = word;
+      } else if (line.size() + 1 + word.size() <= width) {
+        line += ' ' + word;
+      } else {
+        lines.push_back(std::move(line));
+        line = word;
+      }
+    }
+    if (!line.empty()) lines.push_back(std::move(line));
+  }
+  return lines;
 }
+
+namespace {
 
 // The sextant character of a 2 x 3 pattern: bit 0 upper left, 1 upper
 // right, 2 middle left ... 5 lower right.
@@ -167,6 +236,14 @@ char32_t Sextant(int bits) {
   if (bits == 21) return U'▌';
   if (bits == 42) return U'▐';
   return static_cast<char32_t>(0x1FB00 + bits - 1 - (bits > 21) - (bits > 42));
+}
+
+// The quadrant character of a 2 x 2 pattern: bit 0 upper left, 1 upper
+// right, 2 lower left, 3 lower right.
+char32_t Quadrant(int bits) {
+  static constexpr char32_t kQuadrants[16] = {U' ', U'▘', U'▝', U'▀', U'▖', U'▌', U'▞', U'▛',
+                                              U'▗', U'▚', U'▐', U'▜', U'▄', U'▙', U'▟', U'█'};
+  return kQuadrants[bits & 15];
 }
 
 void AppendUtf8(std::string& out, char32_t ch) {
@@ -189,6 +266,14 @@ void AppendUtf8(std::string& out, char32_t ch) {
 
 void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
 
+void MoveTo(std::string& out, int row, int column) {
+  out += "\x1b[";
+  AppendNumber(out, static_cast<unsigned>(row + 1));
+  out += ';';
+  AppendNumber(out, static_cast<unsigned>(column + 1));
+  out += 'H';
+}
+
 bool SamePicture(const Picture& a, const Picture& b) {
   return a.cells == b.cells && a.palette == b.palette && a.font == b.font && a.blink == b.blink &&
          (!a.blink || a.blinkPhaseOn == b.blinkPhaseOn);
@@ -202,7 +287,9 @@ struct CellLook {
   bool visible;  // the foreground shows (blinking text can be in its off phase)
 };
 
-CellLook Look(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int at) {
+CellLook Look(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int row,
+              int column) {
+  const int at = (row * kColumns + column) * 2;
   const int glyph = picture.cells[at];
   const int attribute = picture.cells[at + 1];
   int background = attribute >> 4;
@@ -213,6 +300,8 @@ CellLook Look(const Picture& picture, const std::array<std::uint32_t, 16>& colou
   }
   return {glyph, colours[attribute & 15], colours[background], visible};
 }
+
+bool IsNumberSign(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U',' || ch == U'.'; }
 
 }  // namespace
 
@@ -252,6 +341,17 @@ int NearestPalette256(std::uint32_t rgb) {
 std::string_view TerminalEnterSequence() { return "\x1b[?1049h\x1b[?25l\x1b[?7l"; }
 std::string_view TerminalRestoreSequence() { return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"; }
 
+// Only one colour of a blank or a full block shows. A full block is sent as
+// a blank on its colour: some fonts leave a line of the background between
+// rows of full blocks, a blank's background fills the whole cell.
+void ScreenPainter::Solid(Cell& cell) {
+  if (cell.ch == U'█') {
+    cell.ch = U' ';
+    cell.bg = cell.fg;
+  }
+  if (cell.ch == U' ') cell.fg = 0;
+}
+
 ScreenPainter::ScreenPainter(TerminalOptions::Style style, ColourDepth depth)
     : style_(style), depth_(depth) {}
 
@@ -268,13 +368,13 @@ void ScreenPainter::Invalidate() {
 }
 
 int ScreenPainter::Scale() const {
-  if (style_ != TerminalOptions::Style::Glyphs) return 1;
-  return std::max(1, std::min(columns_ / kColumns, rows_ / kRows));
+  if (style_ == TerminalOptions::Style::Text) return 1;
+  return std::clamp(std::min(columns_ / kMinimumColumns, rows_ / kMinimumRows), 1, kMaximumScale);
 }
 
 std::string ScreenPainter::Paint(const Picture& picture) {
   std::string out;
-  if (columns_ < kColumns || rows_ < kRows) {
+  if (!Fits()) {
     if (!tooSmallShown_) PaintTooSmall(out);
     last_ = picture;
     havePicture_ = true;
@@ -282,67 +382,147 @@ std::string ScreenPainter::Paint(const Picture& picture) {
   }
   if (!full_ && havePicture_ && SamePicture(picture, last_)) return out;
   const int scale = Scale();
-  PrepareFont(picture, scale);
-  width_ = kColumns * scale;
-  height_ = kRows * scale;
+  const bool newFont = PrepareFont(picture, scale);
+  std::array<std::uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
+
+  // The rows to build again: those whose cells changed or that show a
+  // colour whose palette value changed; all of them when the font, the
+  // size or the blinking changed.
+  const int pictureWidth = kColumns * scale;
+  const std::size_t pictureSize = static_cast<std::size_t>(pictureWidth) * kRows * scale;
+  std::array<bool, kRows> dirty{};
+  const bool everything = full_ || !havePicture_ || newFont || picture_.size() != pictureSize ||
+                          picture.blink != last_.blink ||
+                          (picture.blink && picture.blinkPhaseOn != last_.blinkPhaseOn);
+  unsigned changedColours = 0;
+  for (int i = 0; i < 16; ++i)
+    if (picture.palette[i] != last_.palette[i]) changedColours |= 1u << i;
+  for (int row = 0; row < kRows; ++row) {
+    const auto* now = &picture.cells[static_cast<std::size_t>(row) * kColumns * 2];
+    const auto* was = &last_.cells[static_cast<std::size_t>(row) * kColumns * 2];
+    dirty[row] = everything || !std::equal(now, now + kColumns * 2, was);
+    for (int column = 0; column < kColumns && !dirty[row] && changedColours; ++column) {
+      const int attribute = now[column * 2 + 1];
+      const int background = picture.blink ? (attribute >> 4) & 7 : attribute >> 4;
+      dirty[row] =
+          ((changedColours >> (attribute & 15)) & 1) || ((changedColours >> background) & 1);
+    }
+  }
+  if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});
+  if (scale == 1) {
+    BuildText(picture, colours, dirty);
+  } else {
+    BuildGlyphs(picture, colours, scale, dirty);
+  }
+  // One screen row is left out when the terminal is one row short.
+  const int leftOutBefore = leftOut_;
+  leftOut_ = rows_ < kRows * scale ? ChooseLeftOutRow(picture, colours) : -1;
+  width_ = pictureWidth;
+  height_ = (leftOut_ < 0 ? kRows : kRows - 1) * scale;
   left_ = (columns_ - width_) / 2;
   top_ = (rows_ - height_) / 2;
-  next_.assign(static_cast<std::size_t>(width_) * height_, Cell{});
-  if (scale == 1) {
-    BuildText(picture);
-  } else {
-    BuildGlyphs(picture, scale);
+  next_.resize(static_cast<std::size_t>(width_) * height_);
+  std::vector<bool> changedLines(static_cast<std::size_t>(height_));
+  auto to = next_.begin();
+  for (int row = 0, line = 0; row < kRows; ++row) {
+    if (row == leftOut_) continue;
+    const auto from = picture_.begin() + static_cast<std::ptrdiff_t>(row) * scale * width_;
+    if (dirty[row] || leftOut_ != leftOutBefore) {
+      std::copy(from, from + static_cast<std::ptrdiff_t>(scale) * width_, to);
+      for (int k = 0; k < scale; ++k) changedLines[static_cast<std::size_t>(line + k)] = true;
+    }
+    to += static_cast<std::ptrdiff_t>(scale) * width_;
+    line += scale;
   }
   const bool full = full_ || shown_.size() != next_.size();
-  Emit(out, full);
-  shown_.swap(next_);
+  if (full) std::fill(changedLines.begin(), changedLines.end(), true);
+  Emit(out, full, changedLines);
+  if (full) {
+    shown_ = next_;
+  } else {
+    for (int line = 0; line < height_; ++line) {
+      if (!changedLines[static_cast<std::size_t>(line)]) continue;
+      const auto from = next_.begin() + static_cast<std::ptrdiff_t>(line) * width_;
+      std::copy(from, from + width_, shown_.begin() + static_cast<std::ptrdiff_t>(line) * width_);
+    }
+  }
   last_ = picture;
   havePicture_ = true;
   full_ = false;
   return out;
 }
 
-void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
-  if (preparedScale_ == scale && picture.font == preparedFont_) return;
+int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
+                                    const std::array<std::uint32_t, 16>& colours) {
+  // A row can go when it shows no drawing, only the ground: each of its
+  // cells one colour (a blank, a full block or, loosely, a thin frame line
+  // on its ground), and that colour the same all along the row or the same
+  // as in the next row inwards. Leaving it out loses some height of plain
+  // ground. The choice stays while it holds, so that the picture does not
+  // jump; rows without even a thin line come first, the bottom row first.
+  const auto groundColour = [&](int row, int column, bool loose) -> std::int64_t {
+    const CellLook look = Look(picture, colours, row, column);
+    if (!look.visible || plain_[look.glyph] == 1) return look.bg;
+    if (plain_[look.glyph] == 2) return look.fg;
+    if (loose && forms_[look.glyph].kind == GlyphKind::FramePiece && thinLine_[look.glyph])
+      return look.bg;
+    return -1;
+  };
+  const auto unused = [&](int row, bool loose) {
+    const int inward = row == kRows - 1 ? row - 1 : row + 1;
+    bool uniform = true, likeNeighbour = true;
+    const std::int64_t first = groundColour(row, 0, loose);
+    for (int column = 0; column < kColumns; ++column) {
+      const std::int64_t colour = groundColour(row, column, loose);
+      if (colour < 0) return false;
+      uniform = uniform && colour == first;
+      likeNeighbour = likeNeighbour && colour == groundColour(inward, column, true);
+    }
+    return uniform || likeNeighbour;
+  };
+  if (leftOut_ >= 0 && unused(leftOut_, true)) return leftOut_;
+  for (const bool loose : {false, true}) {
+    if (unused(kRows - 1, loose)) return kRows - 1;
+    for (int row = 0; row < kRows - 1; ++row)
+      if (unused(row, loose)) return row;
+  }
+  return kRows - 1;  // nothing is unused: the bottom row, which the game uses least
+}
+
+bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
+  if (fontPrepared_ && preparedScale_ == scale && picture.font == preparedFont_) return false;
+  fontPrepared_ = true;
   preparedFont_ = picture.font;
   preparedScale_ = scale;
-  const auto& shapes = Shapes();
+  forms_ = MakeTextForms(picture.font);
   for (int g = 0; g < kGlyphs; ++g) {
-    const std::uint8_t* lines = &picture.font[g * kScanLines];
-    glyphEmpty_[g] = std::all_of(lines, lines + kScanLines, [](std::uint8_t b) { return b == 0; });
-    int best = kScanLines * 8 + 1;
-    for (const Shape& shape : shapes) {
-      int distance = 0;
-      for (int i = 0; i < kScanLines; ++i)
-        distance += std::popcount<unsigned>(lines[i] ^ shape.lines[i]);
-      if (distance < best) {
-        best = distance;
-        glyphChar_[g] = shape.ch;
-        glyphInverse_[g] = false;
-      }
-      const bool plain = shape.ch == U' ' || shape.ch == U'█';  // each other's inverse
-      if (!plain && kScanLines * 8 - distance < best) {
-        best = kScanLines * 8 - distance;
-        glyphChar_[g] = shape.ch;
-        glyphInverse_[g] = true;
-      }
-    }
+    const std::uint8_t* lines = &picture.font[static_cast<std::size_t>(g) * kScanLines];
+    const bool empty =
+        std::all_of(lines, lines + kScanLines, [](std::uint8_t b) { return b == 0; });
+    const bool full =
+        std::all_of(lines, lines + kScanLines, [](std::uint8_t b) { return b == 0xFF; });
+    plain_[g] = empty ? 1 : full ? 2 : 0;
+    const char32_t ch = forms_[g].ch;
+    thinLine_[g] = std::u32string_view(U"▏▎▍▕▔▁").find(ch) != std::u32string_view::npos;
   }
-  if (scale < 2) return;
+  if (scale < 2) return true;
   // Each character covers 8/scale x 14/scale dots of the glyph, split into
-  // 2 x 3 parts; a part is lit when its dots are mostly lit.
-  sextants_.assign(static_cast<std::size_t>(kGlyphs) * scale * scale, 0);
+  // 2 x 2 (quadrants) or 2 x 3 (sextants) parts; a part is lit when its
+  // dots are mostly lit.
+  const int partRows = style_ == TerminalOptions::Style::Sextants ? 3 : 2;
+  parts_.assign(static_cast<std::size_t>(kGlyphs) * scale * scale, 0);
   const double partWidth = static_cast<double>(kCellWidth) / (2 * scale);
-  const double partHeight = static_cast<double>(kScanLines) / (3 * scale);
+  const double partHeight = static_cast<double>(kScanLines) / (partRows * scale);
   for (int g = 0; g < kGlyphs; ++g) {
-    const std::uint8_t* lines = &picture.font[g * kScanLines];
+    const std::uint8_t* lines = &picture.font[static_cast<std::size_t>(g) * kScanLines];
     for (int sy = 0; sy < scale; ++sy) {
       for (int sx = 0; sx < scale; ++sx) {
         int bits = 0;
-        for (int v = 0; v < 3; ++v) {
+        for (int v = 0; v < partRows; ++v) {
           for (int u = 0; u < 2; ++u) {
             const double x0 = (sx * 2 + u) * partWidth, x1 = x0 + partWidth;
-            const double y0 = (sy * 3 + v) * partHeight, y1 = y0 + partHeight;
+            const double y0 = (sy * partRows + v) * partHeight, y1 = y0 + partHeight;
             double lit = 0;
             for (int y = static_cast<int>(y0); y < kScanLines && y < y1; ++y) {
               const double h = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
@@ -354,101 +534,126 @@ void ScreenPainter::PrepareFont(const Picture& picture, int scale) {
             if (lit >= 0.4 * partWidth * partHeight) bits |= 1 << (v * 2 + u);
           }
         }
-        sextants_[(static_cast<std::size_t>(g) * scale + sy) * scale + sx] =
+        parts_[(static_cast<std::size_t>(g) * scale + sy) * scale + sx] =
             static_cast<std::uint8_t>(bits);
       }
     }
   }
+  return true;
 }
 
-void ScreenPainter::BuildText(const Picture& picture) {
-  std::array<std::uint32_t, 16> colours{};
-  for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
-  const TextGlyphs& text = Text();
+void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                              const std::array<bool, kRows>& dirty) {
   for (int row = 0; row < kRows; ++row) {
-    Cell* out = &next_[static_cast<std::size_t>(row) * kColumns];
+    if (!dirty[row]) continue;
+    Cell* out = &picture_[static_cast<std::size_t>(row) * kColumns];
+    std::array<CellLook, kColumns> looks;
+    for (int column = 0; column < kColumns; ++column)
+      looks[column] = Look(picture, colours, row, column);
+    const auto blank = [&](int column) {
+      return !looks[column].visible || forms_[looks[column].glyph].kind == GlyphKind::Blank;
+    };
+    // The width of the big character that starts at column, or 0.
+    const auto bigAt = [&](int column) {
+      const CellLook& look = looks[column];
+      if (!look.visible) return 0;
+      const TextForm& form = forms_[look.glyph];
+      if (form.big == Big::Single) return 1;
+      if (form.big != Big::First || column + 1 >= kColumns) return 0;
+      const CellLook& right = looks[column + 1];
+      return right.visible && right.glyph == look.glyph + 1 && right.bg == look.bg ? 2 : 0;
+    };
     for (int column = 0; column < kColumns; ++column) {
-      const CellLook look = Look(picture, colours, (row * kColumns + column) * 2);
-      const int g = look.glyph;
+      const CellLook& look = looks[column];
       Cell& cell = out[column];
       cell.fg = look.fg;
       cell.bg = look.bg;
-      if (!look.visible || glyphEmpty_[g]) {
-        cell.ch = U' ';
-      } else if (text.pairFirst[g] && column + 1 < kColumns) {
-        // A big letter fills two cells: a full-width letter when both halves
-        // stand side by side on the same background (a colour sweep may give
-        // the halves two foregrounds; the letter takes the first).
-        const CellLook right = Look(picture, colours, (row * kColumns + column + 1) * 2);
-        if (right.glyph == g + 1 && right.bg == look.bg && right.visible == look.visible &&
-            !glyphEmpty_[g + 1]) {
-          cell.ch = FullWidth(text.narrow[g]);
-          cell.kind = 1;
-          Cell& second = out[column + 1];
-          second = cell;
-          second.ch = 0;
-          second.kind = 2;
-          ++column;
-          continue;
-        }
-        cell.ch = text.narrow[g];
-      } else if (text.narrow[g] != 0) {
-        cell.ch = text.narrow[g];
-      } else if (g >= 224) {
-        // A half of a joined block: filled in its colour, with a dark line on
-        // its outer side when it joins nothing there.
-        const std::uint8_t outer = (g & 1) ? 0x01 : 0x80;
-        int edge = 0;
-        for (int i = 3; i <= 10; ++i) edge += (picture.font[g * kScanLines + i] & outer) != 0;
-        if (edge < 4) {
-          cell.ch = U'█';
-        } else if (g & 1) {
-          cell.ch = U'▉';
-        } else {
-          cell.ch = U'▏';
-          std::swap(cell.fg, cell.bg);
-        }
-      } else {
-        cell.ch = glyphChar_[g];
-        if (glyphInverse_[g]) std::swap(cell.fg, cell.bg);
-      }
+      cell.ch = blank(column) ? U' ' : forms_[look.glyph].ch;
     }
-  }
-  // Only one colour of a blank or a full block shows.
-  for (Cell& cell : next_) {
-    if (cell.ch == U' ') cell.fg = 0;
-    if (cell.ch == U'█') cell.bg = 0;
+    // Big lettering: a run of big characters, with the blanks of one or two
+    // cells between words, is written as plain letters close together, so
+    // that words read as words in any font: numbers to the right of the
+    // run's cells, text on a panel or in a key's frame in their middle, other
+    // text from the left.
+    for (int column = 0; column < kColumns;) {
+      int width = bigAt(column);
+      if (width == 0) {
+        ++column;
+        continue;
+      }
+      const int start = column;
+      const std::uint32_t bg = looks[column].bg;
+      struct Letter {
+        char32_t ch;
+        std::uint32_t fg;
+      };
+      std::array<Letter, kColumns> letters;
+      int count = 0;
+      bool number = true;
+      int end = column;
+      for (;;) {
+        const char32_t ch = forms_[looks[column].glyph].ch;
+        letters[count++] = {ch, looks[column].fg};
+        number = number && IsNumberSign(ch);
+        column += width;
+        end = column;
+        int gap = 0;
+        while (gap < 2 && column + gap < kColumns && blank(column + gap) &&
+               looks[column + gap].bg == bg)
+          ++gap;
+        const int next = column + gap;
+        if (next >= kColumns || (width = bigAt(next)) == 0 || looks[next].bg != bg) break;
+        if (gap > 0) {
+          letters[count++] = {U' ', 0};
+          number = false;
+        }
+        column = next;
+      }
+      const int cells = end - start;
+      int offset = 0;
+      const bool framed = start > 0 && looks[start - 1].glyph == kKeyFrameLeft;
+      if (number) {
+        offset = cells - count;
+      } else if (framed || bg != colours[0]) {
+        offset = (cells - count) / 2;
+      }
+      for (int c = start; c < end; ++c) out[c] = Cell{U' ', 0, bg};
+      for (int i = 0; i < count; ++i)
+        out[start + offset + i] = Cell{letters[i].ch, letters[i].fg, bg};
+      column = end;
+    }
+    for (int column = 0; column < kColumns; ++column) Solid(out[column]);
   }
 }
 
-void ScreenPainter::BuildGlyphs(const Picture& picture, int scale) {
-  std::array<std::uint32_t, 16> colours{};
-  for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
+void ScreenPainter::BuildGlyphs(const Picture& picture,
+                                const std::array<std::uint32_t, 16>& colours, int scale,
+                                const std::array<bool, kRows>& dirty) {
+  const bool sextants = style_ == TerminalOptions::Style::Sextants;
+  const int width = kColumns * scale;
   for (int row = 0; row < kRows; ++row) {
+    if (!dirty[row]) continue;
     for (int column = 0; column < kColumns; ++column) {
-      const CellLook look = Look(picture, colours, (row * kColumns + column) * 2);
-      const std::uint8_t* parts = &sextants_[static_cast<std::size_t>(look.glyph) * scale * scale];
-      if (Text().small[look.glyph] && look.visible && !glyphEmpty_[look.glyph]) {
-        // Small text is too fine for sextants: the terminal's own letter,
-        // full width, in the cell's upper row.
-        for (int sy = 0; sy < scale; ++sy) {
-          Cell* line = &next_[static_cast<std::size_t>(row * scale + sy) * width_ + column * scale];
-          for (int sx = 0; sx < scale; ++sx) line[sx] = Cell{U' ', 0, look.bg, 0};
-          if (sy == 0) {
-            line[0] = Cell{FullWidth(Text().narrow[look.glyph]), look.fg, look.bg, 1};
-            line[1] = Cell{0, look.fg, look.bg, 2};
-          }
-        }
+      const CellLook look = Look(picture, colours, row, column);
+      const TextForm& form = forms_[look.glyph];
+      Cell* first = &picture_[static_cast<std::size_t>(row * scale) * width + column * scale];
+      if (form.small && look.visible) {
+        // Small lettering is too fine for blocks: the terminal's own letter
+        // in the cell's upper left character.
+        for (int sy = 0; sy < scale; ++sy)
+          for (int sx = 0; sx < scale; ++sx) first[sy * width + sx] = Cell{U' ', 0, look.bg};
+        first[0] = Cell{form.ch, look.fg, look.bg};
         continue;
       }
+      const std::uint8_t* parts = &parts_[static_cast<std::size_t>(look.glyph) * scale * scale];
+      const int all = sextants ? 63 : 15;
       for (int sy = 0; sy < scale; ++sy) {
         for (int sx = 0; sx < scale; ++sx) {
-          Cell& cell =
-              next_[static_cast<std::size_t>(row * scale + sy) * width_ + column * scale + sx];
           const int bits = look.visible ? parts[sy * scale + sx] : 0;
-          cell.ch = Sextant(bits);
-          cell.fg = bits == 0 ? 0 : look.fg;
-          cell.bg = bits == 63 ? 0 : look.bg;
+          Cell& cell = first[sy * width + sx];
+          cell = Cell{sextants ? Sextant(bits) : Quadrant(bits), look.fg, look.bg};
+          if (bits == all) cell.ch = U'█';
+          Solid(cell);
         }
       }
     }
@@ -457,7 +662,7 @@ void ScreenPainter::BuildGlyphs(const Picture& picture, int scale) {
 
 void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   const bool needFg = cell.ch != U' ' && cell.fg != currentFg_;
-  const bool needBg = cell.ch != U'█' && cell.bg != currentBg_;
+  const bool needBg = cell.bg != currentBg_;
   if (!needFg && !needBg) return;
   out += "\x1b[";
   const auto colour = [&](int base, std::uint32_t rgb) {
@@ -486,7 +691,7 @@ void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   out += 'm';
 }
 
-void ScreenPainter::Emit(std::string& out, bool full) {
+void ScreenPainter::Emit(std::string& out, bool full, const std::vector<bool>& changedLines) {
   if (full) {
     out += "\x1b[0m";
     currentFg_ = currentBg_ = kNoColour;
@@ -494,30 +699,21 @@ void ScreenPainter::Emit(std::string& out, bool full) {
     SetColours(out, black);
     out += "\x1b[2J";
   }
-  std::vector<bool> changed(static_cast<std::size_t>(width_));
   for (int row = 0; row < height_; ++row) {
+    if (!changedLines[static_cast<std::size_t>(row)]) continue;
     const Cell* now = &next_[static_cast<std::size_t>(row) * width_];
     const Cell* was = full ? nullptr : &shown_[static_cast<std::size_t>(row) * width_];
-    for (int c = 0; c < width_; ++c) changed[c] = full || !(now[c] == was[c]);
-    if (!full) {
-      // A wide character is re-sent whole: writing over either half of one
-      // erases both.
-      for (bool again = true; again;) {
-        again = false;
-        for (int c = 0; c < width_; ++c) {
-          if (!changed[c]) continue;
-          if (c > 0 && !changed[c - 1] && (now[c].kind == 2 || was[c].kind == 2)) {
-            changed[c - 1] = again = true;
-          }
-          if (c + 1 < width_ && !changed[c + 1] && (now[c].kind == 1 || was[c].kind == 1)) {
-            changed[c + 1] = again = true;
-          }
-        }
-      }
-    }
+    // A changed character is sent with its neighbours: some fonts draw
+    // blocks a dot wider than their cell, and a terminal clears only the
+    // cells it writes, so the neighbours are written again to wipe that dot.
+    std::array<bool, kColumns * kMaximumScale> differs{};
+    for (int c = 0; c < width_; ++c) differs[c] = full || !(now[c] == was[c]);
+    const auto changed = [&](int c) {
+      return differs[c] || (c > 0 && differs[c - 1]) || (c + 1 < width_ && differs[c + 1]);
+    };
     int c = 0;
     while (c < width_) {
-      if (!changed[c]) {
+      if (!changed(c)) {
         ++c;
         continue;
       }
@@ -525,22 +721,17 @@ void ScreenPainter::Emit(std::string& out, bool full) {
       // which is shorter than moving the cursor over them.
       int end = c + 1;
       for (;;) {
-        while (end < width_ && changed[end]) ++end;
+        while (end < width_ && changed(end)) ++end;
         int next = end;
-        while (next < width_ && !changed[next] && next - end < 4) ++next;
-        if (next < width_ && changed[next] && next - end < 4) {
+        while (next < width_ && !changed(next) && next - end < 4) ++next;
+        if (next < width_ && changed(next) && next - end < 4) {
           end = next;
         } else {
           break;
         }
       }
-      out += "\x1b[";
-      AppendNumber(out, static_cast<unsigned>(top_ + row + 1));
-      out += ';';
-      AppendNumber(out, static_cast<unsigned>(left_ + c + 1));
-      out += 'H';
+      MoveTo(out, top_ + row, left_ + c);
       for (; c < end; ++c) {
-        if (now[c].kind == 2) continue;
         SetColours(out, now[c]);
         AppendUtf8(out, now[c].ch);
       }
@@ -551,18 +742,12 @@ void ScreenPainter::Emit(std::string& out, bool full) {
 void ScreenPainter::PaintTooSmall(std::string& out) {
   out += "\x1b[0m\x1b[2J";
   currentFg_ = currentBg_ = kNoColour;
-  const std::string lines[] = {"ZANTIL needs a terminal of at least 80 x 25 characters.",
-                               "This one is " + std::to_string(columns_) + " x " +
-                                   std::to_string(rows_) +
-                                   ": please make it larger or its font smaller."};
-  const int top = std::max(0, rows_ / 2 - 1);
-  for (int i = 0; i < 2; ++i) {
+  const std::vector<std::string> lines = TooSmallNotice(columns_, rows_);
+  const int count = std::min(static_cast<int>(lines.size()), rows_);
+  const int top = std::max(0, (rows_ - count) / 2);
+  for (int i = 0; i < count; ++i) {
     const int length = static_cast<int>(lines[i].size());
-    out += "\x1b[";
-    AppendNumber(out, static_cast<unsigned>(top + i + 1));
-    out += ';';
-    AppendNumber(out, static_cast<unsigned>(std::max(0, (columns_ - length) / 2) + 1));
-    out += 'H';
+    MoveTo(out, top + i, std::max(0, (columns_ - length) / 2));
     out += lines[i];
   }
   tooSmallShown_ = true;

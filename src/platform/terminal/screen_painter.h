@@ -28,6 +28,38 @@ std::string_view TerminalEnterSequence();
 // Undoes TerminalEnterSequence and resets the colours.
 std::string_view TerminalRestoreSequence();
 
+// The smallest terminal that shows the game: one row of the 25 can be left
+// out when the picture does not use it.
+inline constexpr int kMinimumColumns = kColumns;
+inline constexpr int kMinimumRows = kRows - 1;
+
+// What a glyph of the game's font is to a reader.
+enum class GlyphKind { Blank, Letter, Digit, Sign, Block, FramePiece };
+
+// How the text style shows one glyph code.
+struct TextForm {
+  GlyphKind kind = GlyphKind::Blank;
+  char32_t ch = U' ';
+  enum class Big : std::uint8_t {
+    No,      // one character in one cell
+    Single,  // a big character one cell wide ("I", ".", "!")
+    First,   // the left glyph of a two-cell big character
+    Second,  // its right glyph
+  };
+  Big big = Big::No;
+  bool small = false;  // a letter, digit or sign of the one-cell lettering
+};
+
+// The text style's form of every glyph code: the game's own codes for
+// lettering, digits, signs, frames, blocks and the logo, and the font's
+// pictures for the rest (an empty glyph is blank, a full one a block, the
+// edges of the joined blocks, other frame pieces).
+std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFontBytes>& font);
+
+// The too-small notice for a terminal of columns x rows: lines of at most 40
+// characters, wrapped further when the terminal is narrower.
+std::vector<std::string> TooSmallNotice(int columns, int rows);
+
 class ScreenPainter {
  public:
   ScreenPainter(TerminalOptions::Style style, ColourDepth depth);
@@ -36,25 +68,38 @@ class ScreenPainter {
   void Resize(int columns, int rows);
   // The next Paint redraws everything (the screen was cleared or lost).
   void Invalidate();
-  // The bytes that show this picture; "" when the terminal shows it already.
+  // The terminal is large enough to show the game.
+  bool Fits() const { return columns_ >= kMinimumColumns && rows_ >= kMinimumRows; }
+  // The bytes that show this picture, or the too-small notice; "" when the
+  // terminal shows it already.
   std::string Paint(const Picture& picture);
-  // Terminal characters per cell side: 1, or more in the glyph style when
+  // Terminal characters per cell side: 1, or more in the glyph styles when
   // the terminal is large enough.
   int Scale() const;
+  // The picture last given to Paint.
+  const Picture& LastPicture() const { return last_; }
+  // The screen row (0..24) left out of the last picture, or -1.
+  int LeftOutRow() const { return leftOut_; }
 
  private:
   struct Cell {
     char32_t ch = U' ';
     std::uint32_t fg = 0;
     std::uint32_t bg = 0;
-    std::uint8_t kind = 0;  // 0 one column, 1 first column of a wide character, 2 its second
     bool operator==(const Cell&) const = default;
   };
+  static void Solid(Cell& cell);
 
-  void PrepareFont(const Picture& picture, int scale);
-  void BuildText(const Picture& picture);
-  void BuildGlyphs(const Picture& picture, int scale);
-  void Emit(std::string& out, bool full);
+  // Returns whether the font's drawings were made afresh.
+  bool PrepareFont(const Picture& picture, int scale);
+  // Build the rows marked dirty into picture_.
+  void BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                 const std::array<bool, kRows>& dirty);
+  void BuildGlyphs(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int scale,
+                   const std::array<bool, kRows>& dirty);
+  int ChooseLeftOutRow(const Picture& picture, const std::array<std::uint32_t, 16>& colours);
+  // Sends the lines of next_ marked changed (all of them when full).
+  void Emit(std::string& out, bool full, const std::vector<bool>& changedLines);
   void SetColours(std::string& out, const Cell& cell);
   void PaintTooSmall(std::string& out);
 
@@ -66,8 +111,13 @@ class ScreenPainter {
   bool havePicture_ = false;
   bool tooSmallShown_ = false;
   Picture last_;
-  // What the terminal shows: width_ x height_ characters from (left_, top_).
+  // The whole picture in characters: kColumns x kRows cells of scale x
+  // scale characters each.
+  std::vector<Cell> picture_;
+  // What the terminal shows: width_ x height_ characters from (left_, top_),
+  // the picture less the row left out.
   int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
+  int leftOut_ = -1;
   std::vector<Cell> shown_;
   std::vector<Cell> next_;
   // The SGR colours in force at the terminal; kNoColour when unknown.
@@ -75,10 +125,11 @@ class ScreenPainter {
   // Per-glyph drawings of the font in use.
   std::array<std::uint8_t, kFontBytes> preparedFont_{};
   int preparedScale_ = 0;
-  std::array<char32_t, kGlyphs> glyphChar_{};  // text style: the character
-  std::array<bool, kGlyphs> glyphInverse_{};   // drawn in the background colour
-  std::array<bool, kGlyphs> glyphEmpty_{};
-  std::vector<std::uint8_t> sextants_;  // glyph style: scale x scale per glyph
+  bool fontPrepared_ = false;
+  std::array<TextForm, kGlyphs> forms_{};
+  std::array<std::uint8_t, kGlyphs> plain_{};  // 0 drawn, 1 empty, 2 full
+  std::array<bool, kGlyphs> thinLine_{};       // a line along one edge
+  std::vector<std::uint8_t> parts_;            // glyph styles: scale x scale per glyph
 };
 
 }  // namespace zantil::platform

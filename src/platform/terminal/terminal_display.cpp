@@ -3,6 +3,7 @@
 #include "platform/real_time.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <thread>
 
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/screen_painter.h"
@@ -111,7 +113,7 @@ void OnTerminate() {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const TerminalOptions& options, double hz)
-      : timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
+      : hz_(hz), timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
 
   ~TerminalDisplay() override {
     RestoreTerminal();
@@ -173,39 +175,51 @@ class TerminalDisplay final : public Display {
   }
 
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
-    return timer_.WaitForNextFrame(frame);
+    CheckSize();
+    if (!painter_.Fits()) {
+      Hold();
+      // The clock starts again where it stood: the next frame is due one
+      // frame from now.
+      timer_ = FrameTimer(hz_);
+      timer_.Start();
+      timerBase_ = frame;
+    }
+    std::chrono::steady_clock::time_point due;
+    const std::uint64_t next = timerBase_ + timer_.NextFrame(frame - timerBase_, &due);
+    // Frames run in pairs: an odd frame that is on time begins at once,
+    // right after the even one before it, and the next even one waits for
+    // its time. One wake for two frames halves what waiting costs; the
+    // frames keep their number and their rate, and a terminal shows no
+    // difference at 35 pictures a second.
+    if ((next - timerBase_) % 2 == 1 && next == frame + 1) return next;
+    // The wait for the frame also waits for keys: one call a wake, and a
+    // key is read only when poll says it is there.
+    while (!hungUp_) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now >= due) break;
+      // Whole milliseconds, rounded up: the frame begins at most a
+      // millisecond late, and one call does the whole wait.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;  // the time is up, or a signal
+      if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
+      DecodedKeys decoded = ReadKeys();
+      for (auto& key : decoded.keys) pendingKeys_.push_back(std::move(key));
+      if (decoded.quit) quitAsked_ = true;
+    }
+    std::this_thread::sleep_until(due);
+    return next;
   }
 
   void Present(const Picture& picture) override {
-    if (g_terminal.resized) {
-      g_terminal.resized = 0;
-      MeasureSize();
-    }
-    const std::string out = painter_.Paint(picture);
-    if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+    CheckSize();
+    Write(painter_.Paint(picture));
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
-    char buffer[256];
-    std::string bytes;
-    for (;;) {
-      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-      if (n > 0) {
-        bytes.append(buffer, static_cast<std::size_t>(n));
-        if (n == static_cast<ssize_t>(sizeof buffer)) continue;
-      } else if (n < 0 && errno == EINTR) {
-        continue;
-      } else if (n < 0 && errno != EAGAIN) {
-        quit = true;  // the terminal is gone
-      }
-      break;
-    }
-    if (!bytes.empty()) {
-      DecodedKeys decoded = DecodeTerminalKeys(bytes);
-      for (auto& key : decoded.keys) keys.push_back(std::move(key));
-      if (decoded.quit) quit = true;
-    }
-    if (g_terminal.quitSignals > 0) quit = true;
+    for (auto& key : pendingKeys_) keys.push_back(std::move(key));
+    pendingKeys_.clear();
+    if (quitAsked_ || g_terminal.quitSignals > 0) quit = true;
   }
 
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
@@ -217,6 +231,53 @@ class TerminalDisplay final : public Display {
   }
 
  private:
+  void Write(const std::string& out) {
+    if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  void CheckSize() {
+    if (!g_terminal.resized) return;
+    g_terminal.resized = 0;
+    MeasureSize();
+  }
+
+  // Everything that has arrived on standard input, as keys; a terminal that
+  // is gone asks to quit.
+  DecodedKeys ReadKeys() {
+    char buffer[256];
+    std::string bytes;
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        bytes.append(buffer, static_cast<std::size_t>(n));
+        if (n == static_cast<ssize_t>(sizeof buffer)) continue;
+      } else if (n < 0 && errno == EINTR) {
+        continue;
+      } else if (n < 0 && errno != EAGAIN) {
+        quitAsked_ = true;  // the terminal is gone
+      }
+      break;
+    }
+    return DecodeTerminalKeys(bytes);
+  }
+
+  // While the terminal is too small to show the game, no frame passes: the
+  // notice stays up, and keys other than a request to quit are dropped, as
+  // the player cannot see what they would do. Waits in poll, which a resize
+  // signal interrupts.
+  void Hold() {
+    while (!painter_.Fits() && !quitAsked_ && g_terminal.quitSignals == 0) {
+      Write(painter_.Paint(painter_.LastPicture()));
+      pollfd fd{STDIN_FILENO, POLLIN, 0};
+      const int ready = ::poll(&fd, 1, 500);
+      if (ready > 0) {
+        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
+        if (ReadKeys().quit) quitAsked_ = true;
+      }
+      CheckSize();
+    }
+  }
+
   void MeasureSize() {
     winsize size{};
     if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
@@ -226,9 +287,14 @@ class TerminalDisplay final : public Display {
     }
   }
 
+  double hz_;
   FrameTimer timer_;
+  std::uint64_t timerBase_ = 0;  // the frame at which timer_ started
   ScreenPainter painter_;
   bool installed_ = false;
+  bool quitAsked_ = false;  // Ctrl+C, or the terminal hung up
+  bool hungUp_ = false;
+  std::vector<KeyString> pendingKeys_;  // read while waiting for the frame
 };
 
 }  // namespace

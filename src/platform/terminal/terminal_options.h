@@ -5,8 +5,9 @@ namespace zantil::platform {
 
 struct TerminalOptions {
   enum class Style {
-    Text,    // one character per cell: the font's letters as letters, blocks as blocks
-    Glyphs,  // each cell's glyph drawn from the font in block-sextant characters
+    Text,      // one character per cell: the font's letters as letters, blocks as blocks
+    Glyphs,    // each cell's glyph drawn from the font in quadrant characters
+    Sextants,  // the same in block sextants, for fonts that have them
   };
   Style style = Style::Text;
 };
