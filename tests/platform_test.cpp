@@ -35,8 +35,12 @@ TEST(Palette, SixBitValuesGiveTheAdapterColours) {
 }
 
 TEST(Picture, ChangedCellsBoundEveryChangeAndOnlyThose) {
+  // Blank cells in colour 0 on 0 but for a grey one and a blinking one.
   Picture before;
-  before.palette[1] = 0x01;
+  before.palette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
+                    0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  before.cells[(4 * kColumns + 10) * 2 + 1] = 0x08;
+  before.cells[(12 * kColumns + 30) * 2 + 1] = 0x8F;
   const struct {
     const char* what;
     void (*change)(Picture&);
@@ -50,9 +54,14 @@ TEST(Picture, ChangedCellsBoundEveryChangeAndOnlyThose) {
          p.cells[(20 * kColumns + 5) * 2 + 1] = 0x1F;
        },
        {5, 2, 71, 21}},
-      {"the palette", [](Picture& p) { p.palette[8] = 0x20; }, {0, 0, kColumns, kRows}},
+      {"a register one cell shows", [](Picture& p) { p.palette[8] = 0x20; }, {10, 4, 11, 5}},
+      {"a register no cell shows", [](Picture& p) { p.palette[12] = 0x20; }, {}},
+      {"the register of every blank cell",
+       [](Picture& p) { p.palette[0] = 0x01; },
+       {0, 0, kColumns, kRows}},
+      {"the blink phase", [](Picture& p) { p.blinkPhaseOn = false; }, {30, 12, 31, 13}},
+      {"the blink mode", [](Picture& p) { p.blink = false; }, {0, 0, kColumns, kRows}},
       {"the font", [](Picture& p) { p.font[100] = 0xFF; }, {0, 0, kColumns, kRows}},
-      {"the blink phase", [](Picture& p) { p.blinkPhaseOn = false; }, {0, 0, kColumns, kRows}},
   };
   for (const auto& c : cases) {
     Picture after = before;

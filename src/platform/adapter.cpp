@@ -1,6 +1,7 @@
 #include "platform/adapter.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace zantil::platform {
@@ -24,15 +25,26 @@ void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels) {
 }
 
 CellRect ChangedCells(const Picture& before, const Picture& after) {
-  if (after.palette != before.palette || after.font != before.font || after.blink != before.blink ||
-      (after.blink && after.blinkPhaseOn != before.blinkPhaseOn))
-    return {0, 0, kColumns, kRows};
+  if (after.font != before.font || after.blink != before.blink) return {0, 0, kColumns, kRows};
+  // A palette write (the glow pulses one register) recolours only the cells
+  // that show that register; a blink phase only the blinking cells.
+  std::array<bool, 16> recoloured{};
+  bool anyRecoloured = false;
+  for (int i = 0; i < 16; ++i) {
+    recoloured[i] = after.palette[i] != before.palette[i];
+    anyRecoloured = anyRecoloured || recoloured[i];
+  }
+  const bool blinkTurned = after.blink && after.blinkPhaseOn != before.blinkPhaseOn;
+  if (!anyRecoloured && !blinkTurned && after.cells == before.cells) return {};
   CellRect rect{kColumns, kRows, -1, -1};
-  if (after.cells == before.cells) return {};
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       const int at = (row * kColumns + column) * 2;
-      if (after.cells[at] != before.cells[at] || after.cells[at + 1] != before.cells[at + 1]) {
+      const int attribute = after.cells[at + 1];
+      const int background = after.blink ? (attribute >> 4) & 7 : attribute >> 4;
+      if (after.cells[at] != before.cells[at] || attribute != before.cells[at + 1] ||
+          recoloured[attribute & 15] || recoloured[background] ||
+          (blinkTurned && (attribute & 0x80))) {
         rect.left = std::min(rect.left, column);
         rect.right = std::max(rect.right, column + 1);
         rect.top = std::min(rect.top, row);
@@ -40,7 +52,7 @@ CellRect ChangedCells(const Picture& before, const Picture& after) {
       }
     }
   }
-  return rect;
+  return rect.right < 0 ? CellRect{} : rect;
 }
 
 void RenderCells(const Picture& picture, std::vector<std::uint32_t>& pixels, int left, int top,

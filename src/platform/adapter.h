@@ -76,8 +76,10 @@ struct CellRect {
 };
 
 // The cells a display must draw again when `after` follows `before`: the
-// smallest rectangle holding every changed cell, the whole screen when the
-// font, the palette or the blinking changed, empty when nothing did.
+// smallest rectangle holding every cell that looks different (its bytes
+// changed, a palette register it shows changed, or it blinks and the blink
+// phase turned), the whole screen when the font or the blink mode changed,
+// empty when nothing did.
 CellRect ChangedCells(const Picture& before, const Picture& after);
 
 class TextAdapter {
