@@ -1,5 +1,7 @@
-// One demo decision on a mid-game Well: every frame and column of the piece,
-// with slides, and for each the look-ahead over every placement of the next.
+// The demo player's decision on a mid-game Well: every frame and column of
+// the piece, with slides, and for each the look-ahead over every placement
+// of the next piece. Each run goes over every pair of pieces of a skill
+// level and reports the time of one placement.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -34,24 +36,30 @@ void Prepare(Context& ctx) {
   }
 }
 
-// state.range(0), state.range(1): the piece and the next piece (-1: none).
+// state.range(0): the skill level (7 pieces a level); state.range(1): 1 with
+// the next piece known (the look-ahead), 0 for the straight drops alone.
 void BM_PlanPlacement(benchmark::State& state) {
   auto machine = platform::MakeHeadlessPlatform();
   Context ctx(*machine);
   Prepare(ctx);
-  const int piece = static_cast<int>(state.range(0));
-  const int next = static_cast<int>(state.range(1));
+  const int pieces = 7 * static_cast<int>(state.range(0));
+  const bool ahead = state.range(1) != 0;
+  std::int64_t placements = 0;
   for (auto _ : state) {
     ctx.demo.deadline = ctx.platform.Clock() + 1e6;  // never reached: the whole search
-    benchmark::DoNotOptimize(PlanPlacement(ctx, piece, next, 4));
+    for (int piece = 0; piece < pieces; ++piece) {
+      for (int next = 0; next < (ahead ? pieces : 1); ++next) {
+        benchmark::DoNotOptimize(PlanPlacement(ctx, piece, ahead ? next : -1, 4));
+        ++placements;
+      }
+    }
   }
+  state.counters["per_placement"] = benchmark::Counter(
+      static_cast<double>(placements), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-// The T and the L (four frames each), a five-cell piece after a five-cell
-// piece, and the straight drops alone.
 BENCHMARK(BM_PlanPlacement)
-    ->Args({2, 5})
-    ->Args({17, 18})
-    ->Args({2, -1})
-    ->Unit(benchmark::kMicrosecond);
+    ->ArgsProduct({{1, 2, 3, 4}, {1, 0}})
+    ->ArgNames({"skill", "ahead"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,42 +1,53 @@
-// A whole headless run of the game: the computer plays its demonstration at
-// NOVICE for a fixed number of frames. Reports frames per second.
+// Whole headless demonstration games, one per skill level: from the first
+// spawn to the end of the game, as fast as the CPU allows. Reports the
+// frames of the game per second of CPU.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "game/game.h"
 #include "platform/headless.h"
 #include "shell/context.h"
-#include "shell/program.h"
+#include "shell/startup.h"
 
 namespace {
 
 using namespace zantil;
 
-void BM_DemoGameFrames(benchmark::State& state) {
-  const auto frames = static_cast<std::uint64_t>(state.range(0));
+// state.range(0): the skill level.
+void BM_DemoGame(benchmark::State& state) {
   const auto dir = std::filesystem::temp_directory_path() / "zantil_game_bench";
   std::filesystem::create_directories(dir);
+  std::uint64_t frames = 0;
   for (auto _ : state) {
+    state.PauseTiming();
     platform::RunConfig config;
     config.seed = 1;
     config.date = "12-18-2026";
     config.dataDir = dir;
     config.assetsDir = ZANTIL_ASSETS_DIR;
-    config.frames = frames;
     std::string error;
-    // Past the title, into the menu, DEMO, then NOVICE.
-    platform::ParseKeyScript("100 Space\n300 Space\n500 D\n600 1\n", config.script, &error);
+    platform::ParseKeyScript("100 Space\n", config.script, &error);
     auto machine = platform::MakeHeadlessPlatform(config);
     Context ctx(*machine);
-    try {
-      ProgramMain(ctx);
-    } catch (const platform::RunEnded&) {
-    }
+    StartUp(ctx);
+    ctx.DemoMode = true;
+    ctx.SkillLevel = static_cast<int>(state.range(0));
+    ctx.StartRound = 1;
+    ctx.PlayerMask = 1;
+    ctx.PlayerCount = 1;
+    const std::uint64_t start = machine->Frame();
+    state.ResumeTiming();
+    PlayGame(ctx);
+    frames += machine->Frame() - start;
     benchmark::DoNotOptimize(machine->LastPicture().cells.data());
   }
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(frames));
+  state.counters["frames"] =
+      benchmark::Counter(static_cast<double>(frames) / static_cast<double>(state.iterations()));
+  state.counters["frames_per_s"] =
+      benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
   std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_DemoGameFrames)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DemoGame)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace

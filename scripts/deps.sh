@@ -3,7 +3,8 @@
 # Clang, the window, the tests and the benchmarks), when it is missing; then,
 # when it can, what the browser build and its test need (emscripten,
 # node-acorn, chromium and the test's npm packages). Without those the web
-# test is skipped, and says so.
+# test is skipped, and says so. With --measure it installs, instead of the
+# browser's tools, what scripts/measure-idle.sh needs.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
@@ -31,6 +32,10 @@ install_packages cmake g++ clang make pkg-config python3 libsdl2-dev libpng-dev 
   libgmock-dev libbenchmark-dev
 # libFuzzer, for the fuzz targets.
 install_packages libclang-rt-14-dev
+if [ "${1:-}" = "--measure" ]; then
+  install_packages xvfb xauth tmux
+  exit 0
+fi
 
 # The browser build and its test. A node that came with its own npm (from
 # outside Debian) keeps it; Debian's node needs Debian's npm.

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <initializer_list>
+#include <random>
 #include <string_view>
 
 #include "board_fixture.h"
@@ -11,6 +12,102 @@
 
 namespace zantil {
 namespace {
+
+// The planner as first written, on the Well itself: every rating reads the
+// Well's cells, and the look-ahead copies the Well, stamps the piece, clears
+// rows and plans the next piece from scratch. The fast planner must choose
+// exactly as this one does.
+namespace reference {
+
+bool Occupied(const PlayContext& ctx, int row, int column) {
+  return row > WellHeight + 1 || ctx.well.WellPiece[row][column] >= 0;
+}
+
+int Rate(const PlayContext& ctx, int piece, int frame, int row, int column) {
+  const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
+  int rating = 0;
+  for (int i = def.topRow[frame] - 1; i <= def.bottomRow[frame] + 1; ++i) {
+    const int r = row + i;
+    if (r < 1 || r > WellHeight + 1) continue;
+    int cells = 0;
+    for (int j = def.leftColumn[frame] - 1; j <= def.rightColumn[frame] + 1; ++j) {
+      const int c = column + j;
+      const int v = def.grid[frame][i][j];
+      if (v > 0) ++cells;
+      if (v >= 0 || c < 1 || c > WellWidth) continue;
+      const int w = -v * ctx.RowWeight[r] / 8;
+      if (Occupied(ctx, r, c)) {
+        rating += w;
+      } else if (-v & 4) {
+        if (Occupied(ctx, r + 1, c)) {
+          rating -= w;
+        } else if (Occupied(ctx, r + 2, c)) {
+          rating -= w / 2;
+        }
+      }
+    }
+    if (r <= WellHeight && ctx.well.RowFill[r] + cells == WellWidth) rating += 8 * ctx.RowWeight[r];
+  }
+  return rating;
+}
+
+play::Placement Plan(PlayContext& ctx, int piece, int next, int column) {
+  MeasureWell(ctx);
+  const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
+  play::Placement best{0, column, column, -10000};
+  for (int f = 0; f < def.rotations; ++f) {
+    for (int col = ctx.LeftmostColumn[piece][f]; col <= ctx.RightmostColumn[piece][f]; ++col) {
+      int rest = WellHeight + 1;
+      for (int j = def.leftColumn[f]; j <= def.rightColumn[f]; ++j) {
+        if (def.columnBottom[f][j] >= 0)
+          rest = std::min(rest, ctx.well.ColumnTop[col + j] - def.columnBottom[f][j]);
+      }
+      int score = Rate(ctx, piece, f, rest, col);
+      int slide = col;
+      if (next >= 0) {
+        for (const int step : {-1, +1}) {
+          for (int s = col + step; step < 0 ? s >= -3 : s <= WellWidth + 3; s += step) {
+            if (!PieceFits(ctx, piece, f, rest, s)) break;
+            const int v = Rate(ctx, piece, f, rest, s) - std::abs(col - s);
+            if (v <= score) break;
+            score = v;
+            slide = s;
+          }
+        }
+        int total = score;
+        if (ctx.platform.Clock() < ctx.demo.deadline) {
+          const play::WellState saved = ctx.well;
+          StampPiece(ctx, piece, f, rest, slide);
+          if (MarkFullRows(ctx, true) > 0) {
+            play::WellGrid& cells = ctx.well.WellPiece;
+            for (int r = 1; r <= WellHeight; ++r) {
+              if (cells[r][0] == 0) continue;
+              cells[r][0] = 0;
+              for (int rr = r; rr >= 2; --rr) {
+                for (int c = 1; c <= WellWidth; ++c) cells[rr][c] = cells[rr - 1][c];
+              }
+              for (int c = 1; c <= WellWidth; ++c) cells[1][c] = -1;
+            }
+          }
+          total = Plan(ctx, next, -1, column).score;
+          ctx.well = saved;
+        }
+        score += total;
+      }
+      if (score > best.score) best = {f, col, slide, score};
+    }
+  }
+  return best;
+}
+
+}  // namespace reference
+
+void ExpectSamePlan(const play::Placement& plan, const play::Placement& expected) {
+  EXPECT_EQ(plan.frame, expected.frame);
+  EXPECT_EQ(plan.column, expected.column);
+  EXPECT_EQ(plan.slideColumn, expected.slideColumn);
+  EXPECT_EQ(plan.score, expected.score);
+}
 
 constexpr int kSquare = 0;
 constexpr int kBar = 1;  // frame 0 lying flat, frame 1 standing
@@ -37,6 +134,15 @@ class DemoTest : public testing::BoardTest {
   }
   void ThinkAhead() { ctx.demo.deadline = ctx.platform.Clock() + 1.0; }
   void OutOfTime() { ctx.demo.deadline = ctx.platform.Clock(); }
+
+  // ColumnTop and RowFill as the Well's cells give them.
+  void ExpectMeasured() {
+    const auto tops = ctx.well.ColumnTop;
+    const auto fills = ctx.well.RowFill;
+    MeasureWell(ctx);
+    EXPECT_EQ(ctx.well.ColumnTop, tops);
+    EXPECT_EQ(ctx.well.RowFill, fills);
+  }
 
   // Where the frame stops when dropped straight down at this column.
   int DropRow(int piece, int frame, int column) {
@@ -138,17 +244,9 @@ TEST_F(DemoTest, LookAheadRestoresTheWellExactly) {
   EXPECT_EQ(plan.frame, 1);
   EXPECT_EQ(plan.column, 3);
   EXPECT_EQ(ctx.well.WellPiece, before);
-  const auto tops = ctx.well.ColumnTop;
-  const auto fills = ctx.well.RowFill;
-  MeasureWell(ctx);
-  EXPECT_EQ(ctx.well.ColumnTop, tops);
-  EXPECT_EQ(ctx.well.RowFill, fills);
+  ExpectMeasured();
   // The same question gives the same answer.
-  const play::Placement again = PlanPlacement(ctx, kBar, 2, 4);
-  EXPECT_EQ(again.frame, plan.frame);
-  EXPECT_EQ(again.column, plan.column);
-  EXPECT_EQ(again.slideColumn, plan.slideColumn);
-  EXPECT_EQ(again.score, plan.score);
+  ExpectSamePlan(PlanPlacement(ctx, kBar, 2, 4), plan);
 }
 
 TEST_F(DemoTest, SlidesUnderAnOverhangOnlyWithANextPiece) {
@@ -186,6 +284,35 @@ TEST_F(DemoTest, EqualScoresKeepTheFirstCandidate) {
   EXPECT_EQ(plan.frame, 0);
   EXPECT_EQ(plan.column, 1);
   EXPECT_EQ(plan.score, 4 * (5 * 441 / 8) + 2 * (441 / 8));
+}
+
+// Random stacks, ragged and full of holes, with rows one or two cells short
+// of full (and now and then a full row) so that look-aheads clear rows:
+// every pair of pieces chooses as the reference does.
+TEST_F(DemoTest, ChoosesAsTheReferenceOnRandomWells) {
+  std::mt19937 random(12);
+  for (int well = 0; well < 16; ++well) {
+    testing::EmptyWell(ctx);
+    const int height = 2 + static_cast<int>(random() % 14);
+    for (int r = WellHeight - height + 1; r <= WellHeight; ++r) {
+      const int gaps = static_cast<int>(random() % 4);  // 0: the row is full
+      for (int c = 1; c <= WellWidth; ++c) {
+        if (random() % WellWidth >= static_cast<unsigned>(gaps)) Fill(r, c, 3);
+      }
+    }
+    for (int pair = 0; pair < 12; ++pair) {
+      const int piece = static_cast<int>(random() % play::PieceCount);
+      const int next = pair == 0 ? -1 : static_cast<int>(random() % play::PieceCount);
+      const int column = static_cast<int>(random() % 8) + 1;
+      SCOPED_TRACE(::testing::Message()
+                   << "well " << well << " piece " << piece << " next " << next);
+      const play::WellGrid cells = ctx.well.WellPiece;
+      const play::Placement expected = reference::Plan(ctx, piece, next, column);
+      ExpectSamePlan(PlanPlacement(ctx, piece, next, column), expected);
+      EXPECT_EQ(ctx.well.WellPiece, cells);
+      ExpectMeasured();
+    }
+  }
 }
 
 TEST_F(DemoTest, ColumnLimitsAreTheWallsOfAnEmptyWell) {

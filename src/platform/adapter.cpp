@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace zantil::platform {
 
@@ -64,20 +65,11 @@ void RenderCells(const Picture& picture, std::vector<std::uint32_t>& pixels, int
   for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
   for (int row = top; row < bottom; ++row) {
     for (int column = left; column < right; ++column) {
-      const int at = (row * kColumns + column) * 2;
-      const int glyph = picture.cells[at];
-      const int attribute = picture.cells[at + 1];
-      int foreground = attribute & 15;
-      int background = attribute >> 4;
-      bool showForeground = true;
-      if (picture.blink) {
-        background &= 7;
-        if ((attribute & 0x80) && !picture.blinkPhaseOn) showForeground = false;
-      }
-      const std::uint32_t fg = colours[foreground];
-      const std::uint32_t bg = colours[background];
+      const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
+      const std::uint32_t fg = colours[look.foreground];
+      const std::uint32_t bg = colours[look.background];
       for (int line = 0; line < kScanLines; ++line) {
-        const int bits = showForeground ? picture.font[glyph * kScanLines + line] : 0;
+        const int bits = look.visible ? picture.font[look.glyph * kScanLines + line] : 0;
         std::uint32_t* out =
             &pixels[static_cast<std::size_t>(row * kScanLines + line) * kPictureWidth +
                     column * kCellWidth];
@@ -95,6 +87,7 @@ void TextAdapter::SetTextMode() {
   memory_.fill(0);
   // The built-in font is plain: this program always loads its own.
   font_.fill(0);
+  ++fontVersion_;
   palette_ = kDefaultPalette;
   startAddress_ = 0;
   latchedPage_ = 0;
@@ -124,17 +117,21 @@ void TextAdapter::SetModeControl(int value) { blink_ = (value & 0x08) != 0; }
 
 void TextAdapter::LoadFont(std::span<const std::uint8_t, kFontBytes> glyphs) {
   std::copy(glyphs.begin(), glyphs.end(), font_.begin());
+  ++fontVersion_;
 }
 
 void TextAdapter::TakePicture(std::uint64_t frame, Picture& out) {
   latchedPage_ = StartPage();
   // A start address that runs past the end of text memory wraps, as the
   // adapter's address counter does.
-  const std::size_t base = static_cast<std::size_t>(startAddress_) * 2;
-  for (int i = 0; i < kDisplayedBytes; ++i) {
-    out.cells[i] = memory_[(base + i) % kMemoryBytes];
+  const std::size_t base = (static_cast<std::size_t>(startAddress_) * 2) % kMemoryBytes;
+  const std::size_t first = std::min<std::size_t>(kDisplayedBytes, kMemoryBytes - base);
+  std::memcpy(out.cells.data(), memory_.data() + base, first);
+  std::memcpy(out.cells.data() + first, memory_.data(), kDisplayedBytes - first);
+  if (out.fontVersion != fontVersion_) {
+    out.font = font_;
+    out.fontVersion = fontVersion_;
   }
-  out.font = font_;
   out.palette = palette_;
   out.blink = blink_;
   // The adapter blinks every 16 frames.

@@ -36,7 +36,31 @@ struct Picture {
   bool blink = true;         // mode control: colour bit 7 blinks the foreground
   bool blinkPhaseOn = true;  // the blinking foreground is visible this frame
   std::uint64_t frame = 0;
+  // Which of its adapter's fonts `font` holds: the adapter counts its font
+  // changes from 1 up, so a picture taken again and again copies the font
+  // only after it changed. 0 for a picture made by hand.
+  std::uint64_t fontVersion = 0;
 };
+
+// The cell at byte `at` of a picture's cells as the attribute controller
+// reads it: its glyph, the palette registers of its foreground and
+// background (only 8 backgrounds while blinking is on) and whether the
+// foreground shows in this frame's blink phase.
+struct CellRegisters {
+  int glyph;
+  int foreground;
+  int background;
+  bool visible;
+};
+inline CellRegisters RegistersOfCell(const Picture& picture, int at) {
+  const int attribute = picture.cells[at + 1];
+  CellRegisters look{picture.cells[at], attribute & 15, attribute >> 4, true};
+  if (picture.blink) {
+    look.background &= 7;
+    look.visible = !(attribute & 0x80) || picture.blinkPhaseOn;
+  }
+  return look;
+}
 
 // Renders a picture to 640 x 350 pixels, 0xRRGGBB each, row by row.
 void RenderPicture(const Picture& picture, std::vector<std::uint32_t>& pixels);
@@ -96,6 +120,7 @@ class TextAdapter {
   std::array<std::uint8_t, kMemoryBytes> memory_{};
   std::array<std::uint8_t, kFontBytes> font_{};
   std::array<std::uint8_t, 16> palette_{};
+  std::uint64_t fontVersion_ = 0;
   int startAddress_ = 0;  // in words (two bytes)
   int latchedPage_ = 0;
   bool blink_ = true;

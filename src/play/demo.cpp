@@ -1,7 +1,11 @@
 #include "play/demo.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "play/play_context.h"
 #include "play/well.h"
@@ -15,70 +19,408 @@ constexpr int kNoScore = -10000;
 // How far a slide may carry the frame column past the walls.
 constexpr int kSlideReach = 3;
 
-// The floor row counts as occupied; anything further down (only reached by a
-// placement that does not fit) is taken as solid too.
-bool Occupied(const PlayContext& ctx, int row, int column) {
-  return row > WellHeight + 1 || ctx.well.WellPiece[row][column] >= 0;
+// The planner sees the Well as one bit mask per row, bit c for column c.
+using Mask = std::uint32_t;
+// Bit c + kShift stands for column c, so that a frame slid past the left
+// wall still lies on whole bits.
+constexpr int kShift = kSlideReach + 1;
+constexpr Mask kInside = ((Mask{1} << WellWidth) - 1) << (1 + kShift);  // columns 1..WellWidth
+constexpr int kBoardRows = WellHeight + 4;                              // rows 0..WellHeight + 3
+
+// Column c of a frame placed at frame column `column` is bit column + c.
+Mask Place(Mask mask, int column) { return mask << (column + kShift); }
+// The column of a placed bit.
+int ColumnOf(Mask cells) { return std::countr_zero(cells) - kShift; }
+
+// Cells in a mask of the Well's columns. A table, as std::popcount becomes a
+// library call on processors without a population count instruction.
+constexpr auto kCounts = [] {
+  std::array<std::uint8_t, 1 << WellWidth> counts{};
+  for (std::size_t m = 0; m < counts.size(); ++m)
+    counts[m] = static_cast<std::uint8_t>(std::popcount(m));
+  return counts;
+}();
+int Count(Mask mask) { return kCounts[(mask & kInside) >> (1 + kShift)]; }
+
+// The Well as the planner rates it: the floor row occupied as the Well
+// says, every row below it solid, and ColumnTop and RowFill of the rows.
+struct Board {
+  std::array<Mask, kBoardRows> rows{};
+  std::array<int, WellWidth + 1> top{};  // ColumnTop
+  // RowFill(r) at fill[r + kPad]; rows outside the Well never complete.
+  static constexpr int kPad = 8;
+  static constexpr int kNever = -100;
+  std::array<int, WellHeight + 1 + 2 * kPad> fill = [] {
+    std::array<int, WellHeight + 1 + 2 * kPad> none{};
+    none.fill(kNever);
+    return none;
+  }();
+  bool full = false;  // a row of the Well is full
+
+  int& Fill(int r) { return fill[r + kPad]; }
+  int Fill(int r) const { return fill[r + kPad]; }
+
+  void Measure() {
+    top.fill(WellHeight);
+    Mask seen = 0;
+    full = false;
+    for (int r = WellHeight; r >= 1; --r) {
+      Fill(r) = Count(rows[r]);
+      full = full || Fill(r) == WellWidth;
+      seen |= rows[r];
+    }
+    // ColumnTop from the top down: the first occupied row of each column.
+    Mask open = kInside;
+    for (int r = 1; r <= WellHeight && (open & seen); ++r) {
+      for (Mask hit = rows[r] & open; hit; hit &= hit - 1) top[ColumnOf(hit)] = r - 1;
+      open &= ~rows[r];
+    }
+  }
+};
+
+Board BoardOf(const PlayContext& ctx) {
+  Board board;
+  for (int r = 1; r <= WellHeight + 1; ++r) {
+    for (int c = 1; c <= WellWidth; ++c) {
+      if (ctx.well.WellPiece[r][c] >= 0) board.rows[r] |= Place(1, c);
+    }
+  }
+  board.rows[WellHeight + 2] = board.rows[WellHeight + 3] = ~Mask{0};
+  return board;
 }
 
-// The row at which the frame comes to rest when dropped straight down from
-// above the Well at this column.
-int RestingRow(const PlayContext& ctx, const play::PieceDef& def, int frame, int column) {
+// The weight of a halo cell: HaloBits b on Well row r counts
+// (b * RowWeight(r)) div 8, for r = 1..WellHeight + 1 and b = 0..15.
+using HaloWeights = std::array<std::array<int, 16>, WellHeight + 2>;
+
+HaloWeights WeightsOf(const std::array<int, 22>& rowWeight) {
+  HaloWeights weights{};
+  for (int r = 1; r <= WellHeight + 1; ++r) {
+    for (int b = 0; b < 16; ++b) weights[r][b] = b * rowWeight[r] / 8;
+  }
+  return weights;
+}
+
+// One frame of a piece as bit masks over its grid columns (bit j for grid
+// column j), row by row: its cells, its halo cells and their HaloBits.
+struct Shape {
+  struct Row {
+    int i;                             // grid row
+    Mask cells;                        // filled cells
+    int count;                         // how many
+    Mask halo;                         // empty cells beside the piece
+    Mask above;                        // those among them directly above a filled cell (HaloBits 4)
+    std::array<std::uint8_t, 6> bits;  // HaloBits by grid column
+  };
+  int top = 0, bottom = 0, left = 0, right = 0;
+  std::array<Row, 6> row{};  // grid rows top - 1 .. bottom + 1
+  int rows = 0;
+  // The lowest cell of each grid column that holds cells.
+  struct Bottom {
+    int j, bottom;
+  };
+  std::array<Bottom, 6> bottoms{};
+  int columnCount = 0;
+  Mask columns = 0;  // the grid columns that hold cells
+
+  Shape(const play::PieceDef& def, int frame)
+      : top(def.topRow[frame]),
+        bottom(def.bottomRow[frame]),
+        left(def.leftColumn[frame]),
+        right(def.rightColumn[frame]) {
+    const auto& grid = def.grid[frame];
+    for (int i = top - 1; i <= bottom + 1; ++i) {
+      Row& out = row[rows++];
+      out = {i, 0, 0, 0, 0, {}};
+      for (int j = left - 1; j <= right + 1; ++j) {
+        const int v = grid[i][j];
+        if (v > 0) {
+          out.cells |= Mask{1} << j;
+          ++out.count;
+        } else if (v < 0) {
+          out.halo |= Mask{1} << j;
+          if (-v & 4) out.above |= Mask{1} << j;
+          out.bits[j] = static_cast<std::uint8_t>(-v);
+        }
+      }
+    }
+    for (int j = 0; j < 6; ++j) {
+      if (j >= left && j <= right && def.columnBottom[frame][j] >= 0) {
+        bottoms[columnCount++] = {j, def.columnBottom[frame][j]};
+        columns |= Mask{1} << j;
+      }
+    }
+  }
+
+  // Grid row i's entry (top - 1 <= i <= bottom + 1).
+  const Row& At(int i) const { return row[i - (top - 1)]; }
+};
+
+// The row a frame comes to rest on when dropped straight down at column.
+int RestingRow(const Shape& shape, const Board& board, int column) {
   int rest = WellHeight + 1;
-  for (int j = def.leftColumn[frame]; j <= def.rightColumn[frame]; ++j) {
-    const int bottom = def.columnBottom[frame][j];
-    if (bottom < 0) continue;
-    rest = std::min(rest, ctx.well.ColumnTop[column + j] - bottom);
+  for (int k = 0; k < shape.columnCount; ++k) {
+    rest = std::min(rest, board.top[column + shape.bottoms[k].j] - shape.bottoms[k].bottom);
   }
   return rest;
 }
 
-// Tries sliding the frame sideways at its resting row, one column at a time
-// in the direction step, while each column fits and beats the score by more
-// than the one point per column the slide costs.
-void TrySlides(PlayContext& ctx, int piece, int frame, int row, int column, int step, int& score,
-               int& slide) {
-  const int limit = step < 0 ? -kSlideReach : WellWidth + kSlideReach;
-  for (int s = column + step; step < 0 ? s >= limit : s <= limit; s += step) {
-    if (!PieceFits(ctx, piece, frame, row, s)) return;
-    const int v = RatePlacement(ctx, piece, frame, row, s) - std::abs(column - s);
-    if (v <= score) return;
-    score = v;
-    slide = s;
+// Within the walls, above the floor and over empty cells; rows above the
+// Well are not tested.
+bool Fits(const Shape& shape, const Board& board, int row, int column) {
+  if (column + shape.right > WellWidth || column + shape.left < 1 ||
+      row + shape.bottom > WellHeight) {
+    return false;
   }
+  for (int i = shape.top; i <= shape.bottom; ++i) {
+    if (row + i >= 1 && (Place(shape.At(i).cells, column) & board.rows[row + i])) return false;
+  }
+  return true;
 }
 
-// Removes the rows MarkFullRows flagged, from the top down: the rows above
-// each move down one and row 1 becomes empty. The flags end up cleared.
-void RemoveMarkedRows(PlayContext& ctx) {
-  play::WellGrid& cells = ctx.well.WellPiece;
-  for (int r = 1; r <= WellHeight; ++r) {
-    if (cells[r][0] == 0) continue;
-    cells[r][0] = 0;
-    for (int rr = r; rr >= 2; --rr) {
-      for (int c = 1; c <= WellWidth; ++c) cells[rr][c] = cells[rr - 1][c];
+// The weighted contacts and covered holes of a placement.
+int HaloRating(const Shape& shape, const Board& board, const HaloWeights& weights, int row,
+               int column) {
+  int rating = 0;
+  for (int k = 0; k < shape.rows; ++k) {
+    const Shape::Row& sr = shape.row[k];
+    const int r = row + sr.i;
+    if (r < 1 || r > WellHeight + 1) continue;
+    const Mask halo = Place(sr.halo, column) & kInside;
+    if (!halo) continue;
+    const Mask occupied = board.rows[r];
+    const auto& w = weights[r];
+    // The weight of the halo cell in Well column c.
+    const auto weight = [&](Mask cells) { return w[sr.bits[ColumnOf(cells) - column]]; };
+    for (Mask m = halo & occupied; m; m &= m - 1) rating += weight(m);  // contacts
+    // Empty cells the piece covers: holes one or two cells deep.
+    const Mask covered = Place(sr.above, column) & kInside & ~occupied;
+    if (!covered) continue;
+    const Mask below = board.rows[r + 1];
+    for (Mask m = covered & below; m; m &= m - 1) rating -= weight(m);
+    for (Mask m = covered & ~below & board.rows[r + 2]; m; m &= m - 1) rating -= weight(m) / 2;
+  }
+  return rating;
+}
+
+// The rows the placement completes, weighted by depth.
+int CompletedRating(const Shape& shape, const Board& board, const std::array<int, 22>& rowWeight,
+                    int row) {
+  int rating = 0;
+  // The rows beside the piece complete only a row that is full already.
+  const int edge = board.full ? 0 : 1;
+  for (int k = edge; k < shape.rows - edge; ++k) {
+    const int r = row + shape.row[k].i;
+    if (board.Fill(r) + shape.row[k].count == WellWidth) {
+      rating += 8 * rowWeight[r];
     }
-    for (int c = 1; c <= WellWidth; ++c) cells[1][c] = -1;
   }
+  return rating;
 }
 
-// Puts the piece down for real, clears what it completes and returns the
-// best straight-drop score the next piece reaches there; the Well and its
-// measurements are put back exactly as they were.
-int LookAhead(PlayContext& ctx, int piece, int frame, int row, int column, int next,
-              int presentColumn) {
-  play::WellState& well = ctx.well;
-  well.WellSave = well.WellPiece;
-  well.RowFillSave = well.RowFill;
-  well.ColumnTopSave = well.ColumnTop;
-  StampPiece(ctx, piece, frame, row, column);
-  if (MarkFullRows(ctx, true) > 0) RemoveMarkedRows(ctx);
-  const int total = PlanPlacement(ctx, next, -1, presentColumn).score;
-  well.WellPiece = well.WellSave;
-  well.RowFill = well.RowFillSave;
-  well.ColumnTop = well.ColumnTopSave;
-  return total;
+int Rating(const Shape& shape, const Board& board, const HaloWeights& weights,
+           const std::array<int, 22>& rowWeight, int row, int column) {
+  return HaloRating(shape, board, weights, row, column) +
+         CompletedRating(shape, board, rowWeight, row);
 }
+
+// The search of one PlanPlacement call: the piece's frames, the next
+// piece's, and the straight drops of the next piece on the Well as it is,
+// which most look-aheads can reuse.
+class Planner {
+ public:
+  Planner(const PlayContext& ctx, int piece, int next)
+      : ctx_(ctx),
+        rowWeight_(ctx.RowWeight),
+        weights_(WeightsOf(ctx.RowWeight)),
+        board_(BoardOf(ctx)) {
+    board_.Measure();
+    AddShapes(piece, shapes_);
+    if (next >= 0) AddShapes(next, nextShapes_);
+    next_ = next;
+  }
+
+  const Board& board() const { return board_; }
+  const std::vector<Shape>& shapes() const { return shapes_; }
+  int Rate(const Shape& shape, int row, int column) const {
+    return Rating(shape, board_, weights_, rowWeight_, row, column);
+  }
+
+  // Tries sliding the frame sideways at its resting row, one column at a
+  // time in the direction step, while each column fits and beats the score
+  // by more than the one point per column the slide costs.
+  void TrySlides(const Shape& shape, int row, int column, int step, int& score, int& slide) const {
+    const int limit = step < 0 ? -kSlideReach : WellWidth + kSlideReach;
+    for (int s = column + step; step < 0 ? s >= limit : s <= limit; s += step) {
+      if (!Fits(shape, board_, row, s)) return;
+      const int v = Rate(shape, row, s) - std::abs(column - s);
+      if (v <= score) return;
+      score = v;
+      slide = s;
+    }
+  }
+
+  // The best straight-drop rating of the next piece once this placement is
+  // put down and the rows it completes are cleared. Only a best above
+  // `wanted` counts: a smaller result is some value no more than wanted.
+  // Drops whose rating could not beat what is known are not rated.
+  int LookAhead(const Shape& shape, int row, int column, int wanted) {
+    if (drops_.empty()) RateDrops();
+    Board after = board_;
+    // Where the piece changes the Well: its cells, row by row.
+    int first = kBoardRows, last = -1;
+    for (int i = shape.top; i <= shape.bottom; ++i) {
+      const int r = row + i;
+      if (r < 1) continue;
+      after.rows[r] |= Place(shape.At(i).cells, column);
+      first = std::min(first, r);
+      last = r;
+    }
+    bool cleared = board_.full;  // a full row left in the Well goes in every look-ahead
+    for (int r = std::max(first, 1); r <= std::min(last, WellHeight); ++r) {
+      cleared = cleared || (after.rows[r] & kInside) == kInside;
+    }
+    int best = kNoScore;
+    redo_.clear();
+    if (cleared) {
+      RemoveFullRows(after);
+      after.Measure();
+      for (int d = 0; d < static_cast<int>(drops_.size()); ++d) redo_.push_back(d);
+    } else {
+      // No row cleared: only the piece's cells changed, and with them the
+      // fill of its rows and the tops of the columns it rises above.
+      Mask raised = 0, addedColumns = 0;
+      std::array<Mask, kBoardRows> added{};
+      for (int r = first; r <= last; ++r) {
+        added[r] = after.rows[r] & ~board_.rows[r];
+        after.Fill(r) = board_.Fill(r) + Count(added[r]);
+        addedColumns |= added[r];
+        for (Mask hit = added[r]; hit; hit &= hit - 1) {
+          const int c = ColumnOf(hit);
+          if (r - 1 < after.top[c]) {
+            after.top[c] = r - 1;
+            raised |= Place(1, c);
+          }
+        }
+      }
+      for (int d = 0; d < static_cast<int>(drops_.size()); ++d) {
+        const Drop& drop = drops_[d];
+        const Shape& next = nextShapes_[drop.shape];
+        // A drop that rests as before and reads no added cell keeps its
+        // contacts and holes; the rows it completes are counted again only
+        // where the fill changed.
+        bool same = (drop.columns & raised) == 0;
+        if (same && (drop.readColumns & addedColumns)) {
+          const int lo = std::max(first, drop.firstRead);
+          const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
+          for (int r = lo; r <= hi && same; ++r)
+            same = (drop.reads[r - drop.firstRead] & added[r]) == 0;
+        }
+        if (!same) {
+          redo_.push_back(d);
+          continue;
+        }
+        // Only a row that took cells of the piece can now be completed too.
+        int score = drop.score;
+        const int top = std::max(first, drop.rest + next.top);
+        const int bottom = std::min(last, drop.rest + next.bottom);
+        for (int r = top; r <= bottom; ++r) {
+          if (added[r] && after.Fill(r) + next.At(r - drop.rest).count == WellWidth) {
+            score += 8 * rowWeight_[r];
+          }
+        }
+        best = std::max(best, score);
+      }
+    }
+    for (const int d : redo_) {
+      const Drop& drop = drops_[d];
+      const Shape& next = nextShapes_[drop.shape];
+      const int rest = RestingRow(next, after, drop.column);
+      const int completed = CompletedRating(next, after, rowWeight_, rest);
+      if (Bound(drop.shape, rest) + completed <= std::max(best, wanted)) continue;
+      best = std::max(best, HaloRating(next, after, weights_, rest, drop.column) + completed);
+    }
+    return best;
+  }
+
+ private:
+  // A straight drop of the next piece on the Well as it is: its resting row,
+  // its contacts and holes, and the cells that rating read.
+  struct Drop {
+    static constexpr int kReads = 9;  // rows rest + top - 1 .. rest + bottom + 3
+    int shape, column, rest;
+    int halo;          // contacts and holes
+    int score;         // with the completed rows
+    Mask columns;      // the Well columns of its cells
+    Mask readColumns;  // the Well columns of the cells its rating reads
+    int firstRead;
+    std::array<Mask, kReads> reads;
+  };
+
+  void AddShapes(int piece, std::vector<Shape>& out) const {
+    const play::PieceDef& def = ctx_.catalogue.PieceCatalogue[piece];
+    for (int f = 0; f < def.rotations; ++f) out.emplace_back(def, f);
+  }
+
+  // The most a frame of the next piece can gain from its halo when it
+  // rests on row `rest`: every halo cell counted at its full weight.
+  int Bound(int frame, int rest) const { return bounds_[frame][rest - kLowestRest]; }
+
+  void RateDrops() {
+    for (int f = 0; f < static_cast<int>(nextShapes_.size()); ++f) {
+      const Shape& shape = nextShapes_[f];
+      for (int rest = kLowestRest; rest <= WellHeight + 1; ++rest) {
+        int bound = 0;
+        for (int k = 0; k < shape.rows; ++k) {
+          const int r = rest + shape.row[k].i;
+          if (r < 1 || r > WellHeight + 1) continue;
+          for (Mask m = shape.row[k].halo; m; m &= m - 1) {
+            bound += std::abs(weights_[r][shape.row[k].bits[std::countr_zero(m)]]);
+          }
+        }
+        bounds_[f][rest - kLowestRest] = bound;
+      }
+      for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
+        Drop drop{f, col, RestingRow(shape, board_, col), 0, 0, Place(shape.columns, col), 0,
+                  0, {}};
+        drop.halo = HaloRating(shape, board_, weights_, drop.rest, col);
+        drop.score = drop.halo + CompletedRating(shape, board_, rowWeight_, drop.rest);
+        drop.firstRead = drop.rest + shape.top - 1;
+        for (int k = 0; k < shape.rows; ++k) {
+          const Mask above = Place(shape.row[k].above, col) & kInside;
+          drop.reads[k] |= Place(shape.row[k].halo, col) & kInside;
+          drop.reads[k + 1] |= above;
+          drop.reads[k + 2] |= above;
+        }
+        for (const Mask read : drop.reads) drop.readColumns |= read;
+        drops_.push_back(drop);
+      }
+    }
+  }
+
+  // The full rows go, the rows above each move down and empty rows come in
+  // at the top.
+  static void RemoveFullRows(Board& board) {
+    int to = WellHeight;
+    for (int r = WellHeight; r >= 1; --r) {
+      if ((board.rows[r] & kInside) != kInside) board.rows[to--] = board.rows[r];
+    }
+    while (to >= 1) board.rows[to--] = 0;
+  }
+
+  const PlayContext& ctx_;
+  const std::array<int, 22>& rowWeight_;
+  HaloWeights weights_;
+  Board board_;
+  std::vector<Shape> shapes_, nextShapes_;
+  int next_ = -1;
+  std::vector<Drop> drops_;
+  std::vector<int> redo_;  // the drops a look-ahead rates again
+  // Resting rows run from kLowestRest (a frame whose lowest cell reaches
+  // only row 0) to WellHeight + 1.
+  static constexpr int kLowestRest = -6;
+  std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> bounds_{};
+};
 
 }  // namespace
 
@@ -107,61 +449,66 @@ void FillColumnLimits(PlayContext& ctx) {
 }
 
 int RatePlacement(PlayContext& ctx, int piece, int frame, int row, int column) {
-  const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
-  const auto& grid = def.grid[frame];
-  int rating = 0;
-  for (int i = def.topRow[frame] - 1; i <= def.bottomRow[frame] + 1; ++i) {
-    const int r = row + i;
-    if (r < 1 || r > WellHeight + 1) continue;
-    int cells = 0;
-    for (int j = def.leftColumn[frame] - 1; j <= def.rightColumn[frame] + 1; ++j) {
-      const int c = column + j;
-      const int v = grid[i][j];
-      if (v > 0) {
-        ++cells;
-        continue;
-      }
-      if (v == 0 || c < 1 || c > WellWidth) continue;
-      const int halo = -v;
-      const int weight = halo * ctx.RowWeight[r] / 8;
-      if (Occupied(ctx, r, c)) {
-        rating += weight;  // contact
-      } else if (halo & 4) {
-        // The piece covers this empty cell: a hole one or two cells deep.
-        if (Occupied(ctx, r + 1, c)) {
-          rating -= weight;
-        } else if (Occupied(ctx, r + 2, c)) {
-          rating -= weight / 2;
-        }
-      }
-    }
-    if (r <= WellHeight && ctx.well.RowFill[r] + cells == WellWidth) {
-      rating += 8 * ctx.RowWeight[r];
-    }
+  Board board = BoardOf(ctx);
+  for (int r = 1; r <= WellHeight; ++r) {
+    board.Fill(r) = ctx.well.RowFill[r];
+    board.full = board.full || board.Fill(r) == WellWidth;
   }
-  return rating;
+  const Shape shape(ctx.catalogue.PieceCatalogue[piece], frame);
+  return Rating(shape, board, WeightsOf(ctx.RowWeight), ctx.RowWeight, row, column);
 }
 
 play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column) {
   MeasureWell(ctx);
-  play::Placement best{0, column, column, kNoScore};
-  const play::PieceDef& def = ctx.catalogue.PieceCatalogue[piece];
-  for (int f = 0; f < def.rotations; ++f) {
+  Planner planner(ctx, piece, next);
+  // Every candidate's own rating (with its slides) and whether the clock
+  // leaves time to look ahead from it, in the order of the search: frames,
+  // then columns from left to right.
+  struct Candidate {
+    int frame, column, rest, slide, score;
+    bool ahead;
+  };
+  std::array<Candidate, 4 * (WellWidth + 1)> candidates;
+  int count = 0;
+  const std::vector<Shape>& shapes = planner.shapes();
+  for (int f = 0; f < static_cast<int>(shapes.size()); ++f) {
+    const Shape& shape = shapes[f];
     for (int col = ctx.LeftmostColumn[piece][f]; col <= ctx.RightmostColumn[piece][f]; ++col) {
-      const int rest = RestingRow(ctx, def, f, col);
-      int score = RatePlacement(ctx, piece, f, rest, col);
-      int slide = col;
+      Candidate& c = candidates[count++];
+      c = {f, col, RestingRow(shape, planner.board(), col), col, 0, false};
+      c.score = planner.Rate(shape, c.rest, col);
       if (next >= 0) {
-        TrySlides(ctx, piece, f, rest, col, -1, score, slide);
-        TrySlides(ctx, piece, f, rest, col, +1, score, slide);
-        // Past the deadline the placement's own rating stands in for the
-        // next piece's.
-        const int total = ctx.platform.Clock() < ctx.demo.deadline
-                              ? LookAhead(ctx, piece, f, rest, slide, next, column)
-                              : score;
-        score += total;
+        planner.TrySlides(shape, c.rest, col, -1, c.score, c.slide);
+        planner.TrySlides(shape, c.rest, col, +1, c.score, c.slide);
+        c.ahead = ctx.platform.Clock() < ctx.demo.deadline;
       }
-      if (score > best.score) best = {f, col, slide, score};
+    }
+  }
+  // The best total, the first in search order on equal totals. Candidates
+  // are looked at best rating first, so that the look-ahead of most others
+  // stops as soon as it is clear they cannot win.
+  std::array<int, candidates.size()> order;
+  for (int k = 0; k < count; ++k) order[k] = k;
+  std::stable_sort(order.begin(), order.begin() + count,
+                   [&](int a, int b) { return candidates[a].score > candidates[b].score; });
+  int bestIndex = -1;
+  play::Placement best{0, column, column, kNoScore};
+  for (int k = 0; k < count; ++k) {
+    const int index = order[k];
+    const Candidate& c = candidates[index];
+    int total = 0;
+    if (next >= 0) {
+      // The total must come above `wanted` to take the lead (reach it, for
+      // a candidate found earlier in search order than the leader).
+      const int wanted = best.score - c.score - (index < bestIndex ? 1 : 0);
+      // Past the deadline the placement's own rating stands in for the
+      // next piece's.
+      total = c.ahead ? planner.LookAhead(shapes[c.frame], c.rest, c.slide, wanted) : c.score;
+    }
+    const int score = c.score + total;
+    if (score > best.score || (score == best.score && index < bestIndex)) {
+      best = {c.frame, c.column, c.slide, score};
+      bestIndex = index;
     }
   }
   return best;

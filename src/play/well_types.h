@@ -13,11 +13,8 @@ using WellGrid = std::array<std::array<int, WellWidth + 1>, WellHeight + 2>;
 struct WellState {
   WellGrid WellPiece{};  // -1 empty, else a catalogue index; floor row below
   WellGrid WellLink{};   // LinkCode of each block
-  WellGrid WellSave{};
   std::array<int, WellWidth + 1> ColumnTop{};
-  std::array<int, WellWidth + 1> ColumnTopSave{};
   std::array<int, WellHeight + 1> RowFill{};
-  std::array<int, WellHeight + 1> RowFillSave{};
 };
 
 struct PlayerPiece {

@@ -3,9 +3,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string_view>
 
 #include "platform/keymap.h"
 #include "platform/real_time.h"
@@ -99,6 +104,19 @@ int KeypadDigit(SDL_Scancode code) {
   }
 }
 
+// With ZANTIL_START_NS set to the launch time (nanoseconds of the system
+// clock, as `date +%s%N` prints it), reports how long the window took to show
+// its first picture: scripts/measure-idle.sh reads this line.
+void ReportFirstFrame() {
+  const char* start = std::getenv("ZANTIL_START_NS");
+  if (!start) return;
+  const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                       std::chrono::system_clock::now().time_since_epoch())
+                       .count();
+  const double ms = static_cast<double>(now - std::atoll(start)) / 1e6;
+  std::cerr << "zantil: first frame presented " << ms << " ms after launch\n";
+}
+
 // Decodes the first character of a UTF-8 string.
 char32_t FirstCharacter(const char* text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -109,7 +127,9 @@ char32_t FirstCharacter(const char* text) {
 
 class SdlDisplay final : public Display {
  public:
-  SdlDisplay(const WindowOptions& options, double hz) : options_(options), timer_(hz) {}
+  SdlDisplay(const WindowOptions& options, double hz) : options_(options), timer_(hz) {
+    looks_.fill(kNoLook);
+  }
 
   ~SdlDisplay() override {
     pads_.reset();
@@ -153,22 +173,30 @@ class SdlDisplay final : public Display {
       return false;
     }
     SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    // The GPU path only where there is a GPU: an accelerated renderer that
+    // turns out to rasterise on the CPU would keep its libraries and
+    // threads loaded after it is dropped.
+    if (!WantsSoftware()) {
+      renderer_ =
+          SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    }
     if (!renderer_ || RendersInSoftware()) {
       // Without a real GPU the renderer's scaling costs a good share of a
       // core; the window surface, scaled here and updated by the changed
-      // rectangle only, costs a fraction of that.
-      if (renderer_) SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
-      SDL_DestroyWindow(window_);
-      window_ = SDL_CreateWindow("ZANTIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kPictureWidth * scale, aspectHeight * scale, flags);
+      // rectangles only, costs a fraction of that.
+      if (renderer_) {
+        // A window that had a renderer cannot give its surface: a new one.
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+        SDL_DestroyWindow(window_);
+        window_ = SDL_CreateWindow("ZANTIL", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kPictureWidth * scale, aspectHeight * scale, flags);
+        if (window_) SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
+      }
       if (!window_ || !SDL_GetWindowSurface(window_)) {
         *error = std::string("cannot draw in the game window: ") + SDL_GetError();
         return false;
       }
-      SDL_SetWindowMinimumSize(window_, kPictureWidth / 2, aspectHeight / 2);
       surfaceMode_ = true;
     } else {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
@@ -193,23 +221,33 @@ class SdlDisplay final : public Display {
   }
 
   void Present(const Picture& picture) override {
-    if (!havePicture_) {
-      MarkChanged(0, 0, kColumns, kRows);
-    } else if (const CellRect changed = ChangedCells(last_, picture); !changed.Empty()) {
-      MarkChanged(changed.left, changed.top, changed.right, changed.bottom);
+    const bool newFont =
+        !havePicture_ || picture.fontVersion == 0 || picture.fontVersion != fontVersion_;
+    if (newFont && (!havePicture_ || picture.font != font_)) {
+      font_ = picture.font;
+      changedLooks_ = true;  // every cell may look different
+      looks_.fill(kNoLook);
     }
-    if (changedRight_ > changedLeft_) {
-      last_ = picture;
-      havePicture_ = true;
-      if (pixels_.empty()) {
-        RenderPicture(picture, pixels_);
-      } else {
-        RenderCells(picture, pixels_, changedLeft_, changedTop_, changedRight_, changedBottom_);
-      }
-      if (!surfaceMode_) SDL_UpdateTexture(texture_, nullptr, pixels_.data(), kPictureWidth * 4);
-      dirty_ = true;
+    fontVersion_ = picture.fontVersion;
+    // With the same colours only the rows whose bytes changed can look
+    // different.
+    const bool sameColours = !changedLooks_ && picture.palette == palette_ &&
+                             picture.blink == blink_ &&
+                             (!picture.blink || picture.blinkPhaseOn == blinkPhaseOn_);
+    if (!sameColours || picture.cells != cells_) {
+      FindChangedCells(picture, sameColours);
+      cells_ = picture.cells;
+      palette_ = picture.palette;
+      blink_ = picture.blink;
+      blinkPhaseOn_ = picture.blinkPhaseOn;
+      changedLooks_ = false;
     }
+    havePicture_ = true;
     if (dirty_) Draw();
+    if (!presented_) {
+      presented_ = true;
+      ReportFirstFrame();
+    }
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
@@ -220,11 +258,14 @@ class SdlDisplay final : public Display {
           quit = true;
           break;
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-              event.window.event == SDL_WINDOWEVENT_RESTORED) {
+          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
             dirty_ = true;
             fullRedraw_ = true;
+          } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                     event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            // The window's own copy of the picture is still right: send it again.
+            dirty_ = true;
+            resend_ = true;
           }
           break;
         case SDL_KEYDOWN:
@@ -280,6 +321,9 @@ class SdlDisplay final : public Display {
       SDL_RenderPresent(renderer_);
     }
     havePicture_ = false;
+    changedLooks_ = true;
+    looks_.fill(kNoLook);
+    changes_.clear();
   }
 
  private:
@@ -331,8 +375,8 @@ class SdlDisplay final : public Display {
     }
     dirty_ = false;
     fullRedraw_ = false;
-    changedLeft_ = changedTop_ = 0;
-    changedRight_ = changedBottom_ = 0;
+    resend_ = false;
+    changes_.clear();
   }
 
   // The picture's place in a window of outW x outH pixels, letterboxed.
@@ -360,6 +404,13 @@ class SdlDisplay final : public Display {
   }
 
   void DrawRenderer() {
+    for (const SDL_Rect& cells : changes_) {
+      const SDL_Rect rect{cells.x * kCellWidth, cells.y * kScanLines, cells.w * kCellWidth,
+                          cells.h * kScanLines};
+      SDL_UpdateTexture(texture_, &rect,
+                        &pixels_[static_cast<std::size_t>(rect.y) * kPictureWidth + rect.x],
+                        kPictureWidth * 4);
+    }
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(renderer_, &outW, &outH);
     const SDL_Rect dest = Destination(outW, outH);
@@ -386,6 +437,31 @@ class SdlDisplay final : public Display {
     SDL_RenderPresent(renderer_);
   }
 
+  // Whether to take the software path without trying a GPU renderer: asked
+  // for by SDL_RENDER_DRIVER=software, or plain from the video driver (no
+  // screen of its own) or from the machine (no GPU device node, so OpenGL
+  // could only rasterise on the CPU).
+  static bool WantsSoftware() {
+    if (const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER); driver && *driver) {
+      return std::string_view(driver) == "software";
+    }
+    const char* video = SDL_GetCurrentVideoDriver();
+    const std::string_view name = video ? video : "";
+    if (name == "offscreen" || name == "dummy" || name == "evdev") return true;
+    if (const char* soft = std::getenv("LIBGL_ALWAYS_SOFTWARE"); soft && *soft && *soft != '0') {
+      return true;
+    }
+#ifdef __linux__
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec)) {
+      if (entry.path().filename().string().starts_with("renderD")) return false;
+    }
+    return true;
+#else
+    return false;
+#endif
+  }
+
   // A renderer that draws on the CPU: SDL's own, or OpenGL on a software
   // rasteriser (as under a virtual X server).
   bool RendersInSoftware() {
@@ -405,18 +481,46 @@ class SdlDisplay final : public Display {
     return false;
   }
 
-  // Cells [left, right) x [top, bottom) of the picture changed.
-  void MarkChanged(int left, int top, int right, int bottom) {
-    if (changedRight_ <= changedLeft_) {
-      changedLeft_ = left;
-      changedTop_ = top;
-      changedRight_ = right;
-      changedBottom_ = bottom;
-    } else {
-      changedLeft_ = std::min(changedLeft_, left);
-      changedTop_ = std::min(changedTop_, top);
-      changedRight_ = std::max(changedRight_, right);
-      changedBottom_ = std::max(changedBottom_, bottom);
+  // What a cell shows: its glyph, the colours of its foreground and
+  // background and whether the foreground is visible. A palette write
+  // changes the look of only the cells that use the register.
+  static std::uint32_t Look(const Picture& picture, int at) {
+    const CellRegisters look = RegistersOfCell(picture, at);
+    return static_cast<std::uint32_t>(look.glyph) |
+           static_cast<std::uint32_t>(picture.palette[look.foreground]) << 8 |
+           static_cast<std::uint32_t>(picture.palette[look.background]) << 14 |
+           static_cast<std::uint32_t>(look.visible) << 20;
+  }
+
+  // Renders the cells whose look changed, a run of cells per text row, and
+  // notes the runs (consecutive rows with the same run as one rectangle) for
+  // the next Draw.
+  void FindChangedCells(const Picture& picture, bool sameColours) {
+    if (pixels_.empty()) pixels_.resize(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
+    constexpr int kRowBytes = kColumns * 2;
+    for (int row = 0; row < kRows; ++row) {
+      if (sameColours && std::equal(&cells_[row * kRowBytes], &cells_[(row + 1) * kRowBytes],
+                                    &picture.cells[row * kRowBytes])) {
+        continue;
+      }
+      int left = kColumns, right = 0;
+      for (int column = 0; column < kColumns; ++column) {
+        const int cell = row * kColumns + column;
+        const std::uint32_t look = Look(picture, cell * 2);
+        if (look == looks_[cell]) continue;
+        looks_[cell] = look;
+        left = std::min(left, column);
+        right = column + 1;
+      }
+      if (right <= left) continue;
+      RenderCells(picture, pixels_, left, row, right, row + 1);
+      SDL_Rect* last = changes_.empty() ? nullptr : &changes_.back();
+      if (last && last->y + last->h == row && last->x == left && last->w == right - left) {
+        ++last->h;
+      } else {
+        changes_.push_back({left, row, right - left, 1});
+      }
+      dirty_ = true;
     }
   }
 
@@ -441,78 +545,115 @@ class SdlDisplay final : public Display {
     }
   }
 
+  // p and q mixed, q weighing w / 256; exact p for w = 0 or p = q.
   static std::uint32_t Blend(std::uint32_t p, std::uint32_t q, int w) {
-    if (w == 0 || p == q) return p;
     const std::uint32_t rb = ((p & 0xFF00FF) * (256 - w) + (q & 0xFF00FF) * w) >> 8;
     const std::uint32_t g = ((p & 0x00FF00) * (256 - w) + (q & 0x00FF00) * w) >> 8;
     return (rb & 0xFF00FF) | (g & 0x00FF00);
   }
 
-  void DrawSurface() {
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface || surface->format->BytesPerPixel != 4) return;
-    const SDL_Rect dest = Destination(surface->w, surface->h);
-    const int multiple = WholeMultiple(dest);
-    bool full = fullRedraw_ || dest.w != tapW_ || dest.h != tapH_ || surface != lastSurface_;
-    if (dest.w != tapW_ || dest.h != tapH_) {
-      BuildTaps(columnTaps_, dest.w, kPictureWidth, multiple);
-      BuildTaps(rowTaps_, dest.h, kPictureHeight, multiple);
-      tapW_ = dest.w;
-      tapH_ = dest.h;
-    }
-    lastSurface_ = surface;
-    if (!full && changedRight_ <= changedLeft_) return;
-    // Output rows and columns that read the changed source pixels.
-    int x0 = 0, x1 = dest.w, y0 = 0, y1 = dest.h;
-    if (!full) {
-      const int sx0 = changedLeft_ * kCellWidth, sx1 = changedRight_ * kCellWidth;
-      const int sy0 = changedTop_ * kScanLines, sy1 = changedBottom_ * kScanLines;
-      const auto reads = [](const Tap& t, int lo, int hi) {
-        return (t.first >= lo && t.first < hi) || (t.second >= lo && t.second < hi);
-      };
-      x0 = dest.w, x1 = 0, y0 = dest.h, y1 = 0;
-      for (int x = 0; x < dest.w; ++x) {
-        if (reads(columnTaps_[x], sx0, sx1)) {
-          x0 = std::min(x0, x);
-          x1 = x + 1;
-        }
+  // For each source pixel, the first and one past the last output pixel
+  // whose taps read it.
+  static void BuildReaders(const std::vector<Tap>& taps, std::vector<int>& first,
+                           std::vector<int>& end, int source) {
+    first.assign(static_cast<std::size_t>(source), static_cast<int>(taps.size()));
+    end.assign(static_cast<std::size_t>(source), 0);
+    for (int i = 0; i < static_cast<int>(taps.size()); ++i) {
+      for (const int s : {taps[i].first, taps[i].second}) {
+        first[s] = std::min(first[s], i);
+        end[s] = std::max(end[s], i + 1);
       }
-      for (int y = 0; y < dest.h; ++y) {
-        if (reads(rowTaps_[y], sy0, sy1)) {
-          y0 = std::min(y0, y);
-          y1 = y + 1;
-        }
-      }
-      if (x1 <= x0 || y1 <= y0) return;
     }
-    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-    if (full) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+
+  // Output pixels [x0, x1) x [y0, y1) of the picture's place in the surface:
+  // the source rows they read are first scaled across into wide_, then each
+  // output row mixes two wide rows.
+  void Scale(SDL_Surface* surface, const SDL_Rect& dest, int x0, int x1, int y0, int y1) {
+    const auto width = static_cast<std::size_t>(dest.w);
+    wide_.resize(width * kPictureHeight);
+    for (int sy = rowTaps_[y0].first; sy <= rowTaps_[y1 - 1].second; ++sy) {
+      const std::uint32_t* in = &pixels_[static_cast<std::size_t>(sy) * kPictureWidth];
+      std::uint32_t* out = &wide_[static_cast<std::size_t>(sy) * width];
+      for (int x = x0; x < x1; ++x) {
+        const Tap& tx = columnTaps_[x];
+        out[x] = Blend(in[tx.first], in[tx.second], tx.weight);
+      }
+    }
     const SDL_PixelFormat* f = surface->format;
+    const bool plain = f->Rshift == 16 && f->Gshift == 8 && f->Bshift == 0;
+    const std::uint32_t alpha = f->Amask;
     for (int y = y0; y < y1; ++y) {
       const Tap& ty = rowTaps_[y];
-      const std::uint32_t* upper = &pixels_[static_cast<std::size_t>(ty.first) * kPictureWidth];
-      const std::uint32_t* lower = &pixels_[static_cast<std::size_t>(ty.second) * kPictureWidth];
+      const std::uint32_t* upper = &wide_[static_cast<std::size_t>(ty.first) * width];
+      const std::uint32_t* lower = &wide_[static_cast<std::size_t>(ty.second) * width];
       auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) +
                                                    static_cast<std::ptrdiff_t>(dest.y + y) *
                                                        surface->pitch) +
                   dest.x;
-      for (int x = x0; x < x1; ++x) {
-        const Tap& tx = columnTaps_[x];
-        const std::uint32_t top = Blend(upper[tx.first], upper[tx.second], tx.weight);
-        const std::uint32_t rgb =
-            ty.weight == 0
-                ? top
-                : Blend(top, Blend(lower[tx.first], lower[tx.second], tx.weight), ty.weight);
-        out[x] = ((rgb >> 16 & 0xFF) << f->Rshift) | ((rgb >> 8 & 0xFF) << f->Gshift) |
-                 ((rgb & 0xFF) << f->Bshift) | f->Amask;
+      const int w = ty.weight;
+      if (plain) {
+        for (int x = x0; x < x1; ++x) out[x] = Blend(upper[x], lower[x], w) | alpha;
+      } else {
+        for (int x = x0; x < x1; ++x) {
+          const std::uint32_t rgb = Blend(upper[x], lower[x], w);
+          out[x] = ((rgb >> 16 & 0xFF) << f->Rshift) | ((rgb >> 8 & 0xFF) << f->Gshift) |
+                   ((rgb & 0xFF) << f->Bshift) | alpha;
+        }
+      }
+    }
+  }
+
+  void DrawSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->format->BytesPerPixel != 4 || pixels_.empty()) return;
+    const SDL_Rect dest = Destination(surface->w, surface->h);
+    const int multiple = WholeMultiple(dest);
+    const bool full = fullRedraw_ || dest.w != tapW_ || dest.h != tapH_ || surface != lastSurface_;
+    if (dest.w != tapW_ || dest.h != tapH_) {
+      BuildTaps(columnTaps_, dest.w, kPictureWidth, multiple);
+      BuildTaps(rowTaps_, dest.h, kPictureHeight, multiple);
+      BuildReaders(columnTaps_, columnFirst_, columnEnd_, kPictureWidth);
+      BuildReaders(rowTaps_, rowFirst_, rowEnd_, kPictureHeight);
+      tapW_ = dest.w;
+      tapH_ = dest.h;
+    }
+    lastSurface_ = surface;
+    if (!full && !resend_ && changes_.empty()) return;
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    rects_.clear();
+    if (full) {
+      if (dest.x > 0 || dest.y > 0 || dest.w < surface->w || dest.h < surface->h) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
+      }
+      const std::uint32_t first = pixels_[0];
+      if (std::all_of(pixels_.begin(), pixels_.end(),
+                      [first](std::uint32_t p) { return p == first; })) {
+        // One colour, as the blank screen at start-up: nothing to scale.
+        SDL_Rect place = dest;
+        SDL_FillRect(
+            surface, &place,
+            SDL_MapRGB(surface->format, first >> 16 & 0xFF, first >> 8 & 0xFF, first & 0xFF));
+      } else {
+        Scale(surface, dest, 0, dest.w, 0, dest.h);
+      }
+    } else {
+      // Only the output pixels that read the changed cells.
+      for (const SDL_Rect& cells : changes_) {
+        const int x0 = columnFirst_[cells.x * kCellWidth];
+        const int x1 = columnEnd_[(cells.x + cells.w) * kCellWidth - 1];
+        const int y0 = rowFirst_[cells.y * kScanLines];
+        const int y1 = rowEnd_[(cells.y + cells.h) * kScanLines - 1];
+        if (x1 <= x0 || y1 <= y0) continue;
+        Scale(surface, dest, x0, x1, y0, y1);
+        rects_.push_back({dest.x + x0, dest.y + y0, x1 - x0, y1 - y0});
       }
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    if (full) {
+    if (full || resend_) {
       SDL_UpdateWindowSurface(window_);
-    } else {
-      const SDL_Rect rect{dest.x + x0, dest.y + y0, x1 - x0, y1 - y0};
-      SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    } else if (!rects_.empty()) {
+      SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size()));
     }
   }
 
@@ -523,15 +664,30 @@ class SdlDisplay final : public Display {
   SDL_Texture* texture_ = nullptr;
   SDL_Texture* target_ = nullptr;
   int targetMultiple_ = 0;
-  std::vector<std::uint32_t> pixels_;
-  Picture last_;
+  std::vector<std::uint32_t> pixels_;  // the picture, 640 x 350
+  std::vector<std::uint32_t> wide_;    // its rows scaled across to the window
+  // What pixels_ shows, to find what a new picture changes.
+  static constexpr std::uint32_t kNoLook = 0xFFFFFFFF;
+  std::array<std::uint32_t, kColumns * kRows> looks_{};
+  std::array<std::uint8_t, kDisplayedBytes> cells_{};
+  std::array<std::uint8_t, kFontBytes> font_{};
+  std::array<std::uint8_t, 16> palette_{};
+  std::uint64_t fontVersion_ = 0;
+  bool blink_ = false;
+  bool blinkPhaseOn_ = false;
+  bool changedLooks_ = true;
+  // Cell rectangles rendered into pixels_ and not yet drawn in the window.
+  std::vector<SDL_Rect> changes_;
   bool havePicture_ = false;
+  bool presented_ = false;
   bool dirty_ = false;
   bool suppressText_ = false;
   bool surfaceMode_ = false;
-  bool fullRedraw_ = true;
-  int changedLeft_ = 0, changedTop_ = 0, changedRight_ = 0, changedBottom_ = 0;
+  bool fullRedraw_ = true;  // scale the whole picture again
+  bool resend_ = false;     // send the whole window again as it is
   std::vector<Tap> columnTaps_, rowTaps_;
+  std::vector<int> columnFirst_, columnEnd_, rowFirst_, rowEnd_;
+  std::vector<SDL_Rect> rects_;
   int tapW_ = 0, tapH_ = 0;
   SDL_Surface* lastSurface_ = nullptr;
   std::optional<Gamepads> pads_;
