@@ -8,6 +8,7 @@
 #   run.sh ZANTIL            print the hashes
 #   run.sh ZANTIL --check    compare with expected.txt (the test)
 #   run.sh ZANTIL --update   rewrite expected.txt
+#   run.sh ZANTIL --keep=DIR print the hashes and keep every run's outputs in DIR
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 bin="$(realpath "$1")"
@@ -29,7 +30,7 @@ for keys in "$here"/*.keys; do
   sum="$(cd "$dir" && find . -type f ! -name stderr.txt | LC_ALL=C sort |
          xargs sha256sum | sha256sum | cut -c1-16)"
   echo "$name $sum" >>"$out"
-  [ "$mode" = "--keep" ] && cp -r "$dir" "$here/../../replays-$name"
+  [[ "$mode" == --keep=* ]] && mkdir -p "${mode#--keep=}" && cp -r "$dir" "${mode#--keep=}/"
 done
 case "$mode" in
   --check)
