@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "display/animations.h"
 #include "display/paint.h"
 #include "display/screen_state.h"
 #include "platform/adapter.h"
@@ -27,8 +28,6 @@ using namespace zantil;
 
 // The logo in the title image: rows 3..6, columns 32..48.
 constexpr int kLogoRow = 3, kLogoColumn = 32, kLogoRows = 4, kLogoColumns = 17;
-// The colour wave's colours, one column after the other.
-constexpr int kWave[] = {12, 6, 14, 10, 11, 9, 13};
 // The picture is shown at 4:3, so a pixel is this much taller than wide.
 constexpr double kPixelHeight =
     (480.0 / platform::kPictureHeight) / (640.0 / platform::kPictureWidth);
@@ -39,8 +38,10 @@ std::vector<std::uint32_t> RenderLogo(Context& ctx) {
   std::uint8_t* shown = ctx.platform.Adapter().Memory() + ctx.screen.pages.shown * 4096;
   std::copy_n(title.begin(), std::min<std::size_t>(title.size(), 4096), shown);
   for (int c = 0; c < kLogoColumns; ++c) {
-    PaintColourRunDown(ctx, kLogoRows, kWave[c * 7 / kLogoColumns], kBlack,
-                       At{kLogoRow, kLogoColumn + c}, display::kShownPage);
+    PaintColourRunDown(
+        ctx, kLogoRows,
+        kLogoSweepColours[static_cast<std::size_t>(c) * kLogoSweepColours.size() / kLogoColumns],
+        kBlack, At{kLogoRow, kLogoColumn + c}, display::kShownPage);
   }
   ctx.platform.WaitRetrace();
   std::vector<std::uint32_t> screen;

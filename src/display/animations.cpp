@@ -7,14 +7,12 @@
 
 namespace zantil {
 void StepLogoSweep(DisplayContext& ctx) {
-  static constexpr std::array<int, 7> kSweepColours = {
-      kLightRed, kBrown, kYellow, kLightGreen, kLightCyan, kLightBlue, kLightMagenta};
   auto& sweep = ctx.screen.logoSweep;
   if (sweep.Tick == 0) {
     const int step = ((sweep.ColourStep - 1) % 7 + 7) % 7;
     // The title logo stands on the shown page only; the menu logo on both.
     const int mask = sweep.Row == 3 ? 1 : 3;
-    PaintColourRunDown(ctx, 4, kSweepColours[step], kBlack,
+    PaintColourRunDown(ctx, 4, kLogoSweepColours[step], kBlack,
                        At{sweep.Row, sweep.LeftColumn + sweep.Column - 1}, mask);
     sweep.Column += 1;
     if (sweep.Column > 17) {
