@@ -271,16 +271,8 @@ struct CellLook {
 
 CellLook Look(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int row,
               int column) {
-  const int at = (row * kColumns + column) * 2;
-  const int glyph = picture.cells[at];
-  const int attribute = picture.cells[at + 1];
-  int background = attribute >> 4;
-  bool visible = true;
-  if (picture.blink) {
-    background &= 7;
-    if ((attribute & 0x80) && !picture.blinkPhaseOn) visible = false;
-  }
-  return {glyph, colours[attribute & 15], colours[background], visible};
+  const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
+  return {look.glyph, colours[look.foreground], colours[look.background], look.visible};
 }
 
 bool IsNumberSign(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U',' || ch == U'.'; }
@@ -403,10 +395,9 @@ std::string ScreenPainter::Paint(const Picture& picture) {
     const auto* was = &last_.cells[static_cast<std::size_t>(row) * kColumns * 2];
     dirty[row] = everything || !std::equal(now, now + kColumns * 2, was);
     for (int column = 0; column < kColumns && !dirty[row] && changedColours; ++column) {
-      const int attribute = now[column * 2 + 1];
-      const int background = picture.blink ? (attribute >> 4) & 7 : attribute >> 4;
+      const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
       dirty[row] =
-          ((changedColours >> (attribute & 15)) & 1) || ((changedColours >> background) & 1);
+          ((changedColours >> look.foreground) & 1) || ((changedColours >> look.background) & 1);
     }
   }
   if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});
