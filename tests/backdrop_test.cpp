@@ -28,10 +28,14 @@ struct Cells {
   int top, bottom, left, right;
 };
 
+// The glyph and colour bytes of a cell of text page `page`.
+const std::uint8_t* CellAt(const platform::TextAdapter& adapter, int page, int row, int column) {
+  return adapter.Memory() + page * platform::kPageBytes + (row - 1) * 160 + (column - 1) * 2;
+}
+
 // What a player sees of one cell: the colour of each of its 8 x 14 dots.
 std::vector<int> Looks(const platform::TextAdapter& adapter, int page, int row, int column) {
-  const std::uint8_t* cell =
-      adapter.Memory() + page * platform::kPageBytes + (row - 1) * 160 + (column - 1) * 2;
+  const std::uint8_t* cell = CellAt(adapter, page, row, column);
   std::vector<int> dots;
   for (int line = 0; line < 14; ++line) {
     const int bits = adapter.Font()[cell[0] * 14 + line];
@@ -179,10 +183,8 @@ TEST_P(PlayScreen, FramesStandOnBothPagesAroundBlackInteriors) {
   EXPECT_THROW(ProgramMain(*ctx), platform::RunEnded);
   ASSERT_EQ(ctx->PlayerMask, std::string(GetParam().name) == "Team" ? 3 : 1);
 
-  const std::uint8_t* memory = machine->Adapter().Memory();
   auto cell = [&](int page, int row, int column) {
-    const std::uint8_t* at =
-        memory + page * platform::kPageBytes + (row - 1) * 160 + (column - 1) * 2;
+    const std::uint8_t* at = CellAt(machine->Adapter(), page, row, column);
     return std::pair{int{at[0]}, int{at[1]}};
   };
   auto interior = [](int row, int column) {

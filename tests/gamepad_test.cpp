@@ -146,7 +146,7 @@ class VirtualPads : public ::testing::Test {
       if (stick) SDL_JoystickClose(stick);
     }
   }
-  // Plugs in a pad; its device index.
+  // Plugs in a pad; the number Press and Unplug know it by.
   int Plug() {
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;

@@ -192,18 +192,7 @@ void PutText(Picture& p, int row, int column, std::string_view glyphs, int colou
 
 std::string Utf8(std::u32string_view text) {
   std::string out;
-  for (const char32_t ch : text) {
-    if (ch < 0x80) {
-      out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-      out += static_cast<char>(0xC0 | (ch >> 6));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (ch >> 12));
-      out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-  }
+  for (const char32_t ch : text) AppendUtf8(out, ch);
   return out;
 }
 
@@ -282,23 +271,21 @@ std::u32string TextRow(const Picture& p, int row) {
 TEST(TerminalTextStyle, BigLetteringReadsAsWords) {
   struct Case {
     const char* name;
-    std::string text;
+    std::string glyphs;
     int background;
     bool boxed;
     std::u32string shown;  // from column 10
   };
   const Case cases[] = {
-      {"WordsFromTheLeft", "PRESS ANY KEY", 0, false, U"PRESS ANY KEY"},
-      {"NumbersToTheRight", "12345", 0, false, U"     12,345"},
-      {"OnAPanelInTheMiddle", "ROUND", 7, false, U"  ROUND"},
-      {"InAKeysFrameInTheMiddle", "ANY KEY", 0, true, U"   ANY KEY"},
-      {"NarrowLettersAndSigns", "I DID IT!", 0, false, U"I DID IT!"},
+      {"WordsFromTheLeft", zantil::BigGlyphs("PRESS ANY KEY"), 0, false, U"PRESS ANY KEY"},
+      {"NumbersToTheRight", zantil::BigNumber(12345), 0, false, U"     12,345"},
+      {"OnAPanelInTheMiddle", zantil::BigGlyphs("ROUND"), 7, false, U"  ROUND"},
+      {"InAKeysFrameInTheMiddle", zantil::BigGlyphs("ANY KEY"), 0, true, U"   ANY KEY"},
+      {"NarrowLettersAndSigns", zantil::BigGlyphs("I DID IT!"), 0, false, U"I DID IT!"},
   };
   for (const Case& c : cases) {
     Picture p = GamePicture();
-    const std::string glyphs = c.name == std::string("NumbersToTheRight")
-                                   ? zantil::BigNumber(12345)
-                                   : zantil::BigGlyphs(c.text);
+    const std::string& glyphs = c.glyphs;
     PutText(p, 5, 11, glyphs, 15 + 16 * c.background);
     if (c.boxed) {
       Put(p, 5, 10, 56, 15);

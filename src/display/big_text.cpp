@@ -19,6 +19,22 @@ void Append(std::string& out, int first, int second) {
 // Glyph 150 is the big comma.
 constexpr int kBigComma = 150;
 
+// The big glyphs of everything but letters and digits; second < 0 where the
+// character is one cell wide. The closing entry is the block for the rest.
+struct Punctuation {
+  int c, first, second;
+};
+constexpr Punctuation kPunctuation[] = {
+    {' ', 32, 32},   {'|', 32, -1},  // a half-width space
+    {'.', 148, -1},  {':', 149, -1}, {',', kBigComma, -1}, {';', 151, -1}, {'!', 152, -1},
+    {'?', 153, 154}, {'`', 155, -1}, {'\'', 156, -1},      {'-', 157, -1}, {'/', 158, 159},
+    {'(', 212, -1},  {')', 213, -1}, {24, 115, 116},  // arrow up
+    {25, 117, 118},                                   // arrow down
+    {26, 111, 112},                                   // arrow right
+    {27, 113, 114},                                   // arrow left
+    {0, 224, 225},                                    // a block
+};
+
 }  // namespace
 
 std::string BigGlyphs(std::string_view text) {
@@ -42,65 +58,10 @@ std::string BigGlyphs(std::string_view text) {
       const int d = c - '0';
       Append(out, 128 + 2 * d, 129 + 2 * d);
     } else {
-      switch (c) {
-        case ' ':
-          Append(out, 32, 32);
-          break;
-        case '|':
-          Append(out, 32);
-          break;  // a half-width space
-        case '.':
-          Append(out, 148);
-          break;
-        case ':':
-          Append(out, 149);
-          break;
-        case ',':
-          Append(out, 150);
-          break;
-        case ';':
-          Append(out, 151);
-          break;
-        case '!':
-          Append(out, 152);
-          break;
-        case '?':
-          Append(out, 153, 154);
-          break;
-        case '`':
-          Append(out, 155);
-          break;
-        case '\'':
-          Append(out, 156);
-          break;
-        case '-':
-          Append(out, 157);
-          break;
-        case '/':
-          Append(out, 158, 159);
-          break;
-        case '(':
-          Append(out, 212);
-          break;
-        case ')':
-          Append(out, 213);
-          break;
-        case 24:
-          Append(out, 115, 116);
-          break;  // arrow up
-        case 25:
-          Append(out, 117, 118);
-          break;  // arrow down
-        case 26:
-          Append(out, 111, 112);
-          break;  // arrow right
-        case 27:
-          Append(out, 113, 114);
-          break;  // arrow left
-        default:
-          Append(out, 224, 225);
-          break;  // a block
-      }
+      const Punctuation* p = kPunctuation;
+      while (p->c != 0 && p->c != c) ++p;
+      Append(out, p->first);
+      if (p->second >= 0) Append(out, p->second);
     }
   }
   return out;

@@ -72,9 +72,9 @@ int PopupColour(const GameContext& ctx, const game::ScorePopup& popup) {
       return -1;
   }
   // Light colours would not stand out on the grey.
-  if (colour == 10) return kGreen;
-  if (colour == 11) return kCyan;
-  if (colour == 14) return kBrown;
+  if (colour == kLightGreen) return kGreen;
+  if (colour == kLightCyan) return kCyan;
+  if (colour == kYellow) return kBrown;
   return colour;
 }
 
@@ -86,8 +86,8 @@ void PaintBadge(GameContext& ctx, const game::LinesLeftIndicator& badge, int k, 
   const std::string* rows[2] = {&badge.TopGlyphs, &badge.BottomGlyphs};
   for (int r = 0; r < 2; ++r) {
     PaintText(ctx, rows[r]->substr(0, static_cast<std::size_t>(glyphs)), kWhite, kBlack,
-              At{badge.Row + r, k}, display::kBothPages);
-    PaintText(ctx, fill, kWhite, kLightGrey, At{badge.Row + r, k + glyphs}, display::kBothPages);
+              At{badge.Row + r, k}, kBoth);
+    PaintText(ctx, fill, kWhite, kLightGrey, At{badge.Row + r, k + glyphs}, kBoth);
   }
 }
 
@@ -121,7 +121,7 @@ void StepScorePopup(GameContext& ctx, int player) {
   // Light grey behind throughout: the last step, grey on grey, makes the
   // figure vanish.
   PaintColourRunInWell(ctx, player, popup.Length, colour, kLightGrey, At{popup.Row, popup.Column},
-                       display::kBothPages);
+                       kBoth);
 }
 
 void StepLinesLeftIndicator(GameContext& ctx) {
@@ -149,9 +149,8 @@ void StepLinesLeftIndicator(GameContext& ctx) {
         badge.Cycle = (badge.Cycle + 1) % 20;
         const int colour = PulseColour(badge.Cycle);
         for (int w = 0; w < wells; ++w) {
-          PaintColourRun(ctx, 3, colour, kBlack, At{badge.Row, columns[w]}, display::kBothPages);
-          PaintColourRun(ctx, 3, colour, kBlack, At{badge.Row + 1, columns[w]},
-                         display::kBothPages);
+          PaintColourRun(ctx, 3, colour, kBlack, At{badge.Row, columns[w]}, kBoth);
+          PaintColourRun(ctx, 3, colour, kBlack, At{badge.Row + 1, columns[w]}, kBoth);
         }
         break;
       }

@@ -40,11 +40,10 @@ CellRect ChangedCells(const Picture& before, const Picture& after) {
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       const int at = (row * kColumns + column) * 2;
-      const int attribute = after.cells[at + 1];
-      const int background = after.blink ? (attribute >> 4) & 7 : attribute >> 4;
-      if (after.cells[at] != before.cells[at] || attribute != before.cells[at + 1] ||
-          recoloured[attribute & 15] || recoloured[background] ||
-          (blinkTurned && (attribute & 0x80))) {
+      const CellRegisters look = RegistersOfCell(after, at);
+      if (after.cells[at] != before.cells[at] || after.cells[at + 1] != before.cells[at + 1] ||
+          recoloured[look.foreground] || recoloured[look.background] ||
+          (blinkTurned && (after.cells[at + 1] & 0x80))) {
         rect.left = std::min(rect.left, column);
         rect.right = std::max(rect.right, column + 1);
         rect.top = std::min(rect.top, row);

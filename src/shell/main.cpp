@@ -33,6 +33,11 @@ double SecondsSinceMidnightNow() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
 }
 
+// What to do when no window can be shown.
+[[maybe_unused]] constexpr const char* kOtherDisplays =
+    "zantil: start with --display=terminal to play in a terminal, or with\n"
+    "zantil: --display=none to run headless (no picture, no sound).\n";
+
 // (The page of the browser build is always seen.)
 [[maybe_unused]] bool HasGraphicalDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
@@ -98,8 +103,7 @@ int main(int argc, char** argv) {
       options.display = Options::Display::Terminal;
     } else {
       std::cerr << "zantil: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                   "zantil: start with --display=terminal to play in a terminal, or with\n"
-                   "zantil: --display=none to run headless (no picture, no sound).\n";
+                << kOtherDisplays;
       return 1;
     }
   }
@@ -135,9 +139,7 @@ int main(int argc, char** argv) {
 #elif defined(ZANTIL_HAVE_WINDOW)
     auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
     if (!display) {
-      std::cerr << "zantil: " << error << "\n"
-                << "zantil: start with --display=terminal to play in a terminal, or with\n"
-                   "zantil: --display=none to run headless (no picture, no sound).\n";
+      std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
       return 1;
     }
     auto sound = platform::MakeWindowSound(options.run);

@@ -85,37 +85,15 @@ std::optional<HostKeyCode> CsiKey(int first, char final) {
 
 // The key of an SS3 sequence (ESC O x): application cursor and keypad keys.
 std::optional<HostKey> Ss3Key(char final) {
-  switch (final) {
-    case 'A':
-      return Code(HostKeyCode::Up);
-    case 'B':
-      return Code(HostKeyCode::Down);
-    case 'C':
-      return Code(HostKeyCode::Right);
-    case 'D':
-      return Code(HostKeyCode::Left);
-    case 'H':
-      return Code(HostKeyCode::Home);
-    case 'F':
-      return Code(HostKeyCode::End);
-    case 'P':
-      return Code(HostKeyCode::F1);
-    case 'Q':
-      return Code(HostKeyCode::F2);
-    case 'R':
-      return Code(HostKeyCode::F3);
-    case 'S':
-      return Code(HostKeyCode::F4);
-    case 'M':
-      return Code(HostKeyCode::Enter);
-    default:
-      if (final >= 'p' && final <= 'y') {
-        HostKey key = Code(HostKeyCode::Keypad);
-        key.ch = static_cast<char32_t>('0' + (final - 'p'));
-        return key;
-      }
-      return std::nullopt;
+  // The cursor keys and F1-F4 end as their CSI forms do.
+  if (const auto code = CsiKey(0, final)) return Code(*code);
+  if (final == 'M') return Code(HostKeyCode::Enter);
+  if (final >= 'p' && final <= 'y') {
+    HostKey key = Code(HostKeyCode::Keypad);
+    key.ch = static_cast<char32_t>('0' + (final - 'p'));
+    return key;
   }
+  return std::nullopt;
 }
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }

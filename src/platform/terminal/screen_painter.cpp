@@ -246,24 +246,6 @@ char32_t Quadrant(int bits) {
   return kQuadrants[bits & 15];
 }
 
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
 
 void MoveTo(std::string& out, int row, int column) {
@@ -289,21 +271,31 @@ struct CellLook {
 
 CellLook Look(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int row,
               int column) {
-  const int at = (row * kColumns + column) * 2;
-  const int glyph = picture.cells[at];
-  const int attribute = picture.cells[at + 1];
-  int background = attribute >> 4;
-  bool visible = true;
-  if (picture.blink) {
-    background &= 7;
-    if ((attribute & 0x80) && !picture.blinkPhaseOn) visible = false;
-  }
-  return {glyph, colours[attribute & 15], colours[background], visible};
+  const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
+  return {look.glyph, colours[look.foreground], colours[look.background], look.visible};
 }
 
 bool IsNumberSign(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U',' || ch == U'.'; }
 
 }  // namespace
+
+void AppendUtf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | (ch >> 6));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else if (ch < 0x10000) {
+    out += static_cast<char>(0xE0 | (ch >> 12));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (ch >> 18));
+    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
 
 ColourDepth ColourDepthFor(const char* colorterm) {
   if (!colorterm) return ColourDepth::Palette256;
@@ -403,10 +395,9 @@ std::string ScreenPainter::Paint(const Picture& picture) {
     const auto* was = &last_.cells[static_cast<std::size_t>(row) * kColumns * 2];
     dirty[row] = everything || !std::equal(now, now + kColumns * 2, was);
     for (int column = 0; column < kColumns && !dirty[row] && changedColours; ++column) {
-      const int attribute = now[column * 2 + 1];
-      const int background = picture.blink ? (attribute >> 4) & 7 : attribute >> 4;
+      const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
       dirty[row] =
-          ((changedColours >> (attribute & 15)) & 1) || ((changedColours >> background) & 1);
+          ((changedColours >> look.foreground) & 1) || ((changedColours >> look.background) & 1);
     }
   }
   if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});

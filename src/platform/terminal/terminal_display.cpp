@@ -200,12 +200,7 @@ class TerminalDisplay final : public Display {
       // Whole milliseconds, rounded up: the frame begins at most a
       // millisecond late, and one call does the whole wait.
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
-      pollfd fd{STDIN_FILENO, POLLIN, 0};
-      if (::poll(&fd, 1, static_cast<int>(left)) <= 0) continue;  // the time is up, or a signal
-      if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
-      DecodedKeys decoded = ReadKeys();
-      for (auto& key : decoded.keys) pendingKeys_.push_back(std::move(key));
-      if (decoded.quit) quitAsked_ = true;
+      for (auto& key : PollKeys(static_cast<int>(left))) pendingKeys_.push_back(std::move(key));
     }
     std::this_thread::sleep_until(due);
     return next;
@@ -241,6 +236,17 @@ class TerminalDisplay final : public Display {
     MeasureSize();
   }
 
+  // Waits up to `ms` for standard input (a signal cuts the wait short); the
+  // keys that arrived. Ctrl+C, or a terminal that hung up, asks to quit.
+  std::vector<KeyString> PollKeys(int ms) {
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&fd, 1, ms) <= 0) return {};
+    if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
+    DecodedKeys decoded = ReadKeys();
+    if (decoded.quit) quitAsked_ = true;
+    return std::move(decoded.keys);
+  }
+
   // Everything that has arrived on standard input, as keys; a terminal that
   // is gone asks to quit.
   DecodedKeys ReadKeys() {
@@ -268,12 +274,7 @@ class TerminalDisplay final : public Display {
   void Hold() {
     while (!painter_.Fits() && !quitAsked_ && g_terminal.quitSignals == 0) {
       Write(painter_.Paint(painter_.LastPicture()));
-      pollfd fd{STDIN_FILENO, POLLIN, 0};
-      const int ready = ::poll(&fd, 1, 500);
-      if (ready > 0) {
-        if (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) hungUp_ = quitAsked_ = true;
-        if (ReadKeys().quit) quitAsked_ = true;
-      }
+      PollKeys(500);
       CheckSize();
     }
   }

@@ -28,8 +28,7 @@ void Gamepads::Handle(const SDL_Event& event, std::vector<KeyString>& keys) {
       const SDL_JoystickID id =
           event.type == SDL_CONTROLLERBUTTONDOWN ? event.cbutton.which : event.caxis.which;
       if (Pad* pad = Find(id)) {
-        const int player = pad == &pads_[0] ? 1 : 2;
-        for (auto& key : TranslatePadEvent(event, player, pad->stick, keys_))
+        for (auto& key : TranslatePadEvent(event, PlayerOf(*pad), pad->stick, keys_))
           keys.push_back(std::move(key));
       }
       break;
@@ -51,7 +50,7 @@ void Gamepads::Repeat(std::vector<KeyString>& keys) {
                            : left        ? PadAction::Left
                                          : PadAction::Right;
     if (!pad.repeat.Update(held, now)) continue;
-    KeyString key = PadActionKey(held, &pad == &pads_[0] ? 1 : 2, keys_);
+    KeyString key = PadActionKey(held, PlayerOf(pad), keys_);
     if (!key.empty()) keys.push_back(std::move(key));
   }
 }

@@ -37,6 +37,8 @@ class Gamepads {
   void Add(int deviceIndex);
   void Remove(SDL_JoystickID id);
   Pad* Find(SDL_JoystickID id);
+  // 1 (BLUE) for the first place, 2 (RED) for the second.
+  int PlayerOf(const Pad& pad) const { return &pad == &pads_[0] ? 1 : 2; }
 
   bool initialised_ = false;
   std::array<Pad, 2> pads_{};  // [0] BLUE, [1] RED
