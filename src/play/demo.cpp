@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
+#include <span>
 
 #include "play/play_context.h"
 #include "play/well.h"
@@ -110,6 +110,7 @@ struct Shape {
     int count;                         // how many
     Mask halo;                         // empty cells beside the piece
     Mask above;                        // those among them directly above a filled cell (HaloBits 4)
+    Mask reach;                        // those a straight drop can find occupied
     std::array<std::uint8_t, 6> bits;  // HaloBits by grid column
   };
   int top = 0, bottom = 0, left = 0, right = 0;
@@ -123,6 +124,7 @@ struct Shape {
   int columnCount = 0;
   Mask columns = 0;  // the grid columns that hold cells
 
+  Shape() = default;
   Shape(const play::PieceDef& def, int frame)
       : top(def.topRow[frame]),
         bottom(def.bottomRow[frame]),
@@ -131,7 +133,7 @@ struct Shape {
     const auto& grid = def.grid[frame];
     for (int i = top - 1; i <= bottom + 1; ++i) {
       Row& out = row[rows++];
-      out = {i, 0, 0, 0, 0, {}};
+      out = {i, 0, 0, 0, 0, 0, {}};
       for (int j = left - 1; j <= right + 1; ++j) {
         const int v = grid[i][j];
         if (v > 0) {
@@ -148,6 +150,15 @@ struct Shape {
       if (j >= left && j <= right && def.columnBottom[frame][j] >= 0) {
         bottoms[columnCount++] = {j, def.columnBottom[frame][j]};
         columns |= Mask{1} << j;
+      }
+    }
+    // Dropped straight down, the frame has come through every cell of its
+    // columns above its lowest cell in each: those cells are empty.
+    for (int k = 0; k < rows; ++k) {
+      Row& out = row[k];
+      out.reach = out.halo;
+      for (int b = 0; b < columnCount; ++b) {
+        if (out.i < bottoms[b].bottom) out.reach &= ~(Mask{1} << bottoms[b].j);
       }
     }
   }
@@ -233,15 +244,15 @@ class Planner {
       : ctx_(ctx),
         rowWeight_(ctx.RowWeight),
         weights_(WeightsOf(ctx.RowWeight)),
-        board_(BoardOf(ctx)) {
+        board_(BoardOf(ctx)),
+        next_(next) {
     board_.Measure();
-    AddShapes(piece, shapes_);
-    if (next >= 0) AddShapes(next, nextShapes_);
-    next_ = next;
+    shapeCount_ = AddShapes(piece, shapes_);
+    if (next >= 0) nextCount_ = AddShapes(next, nextShapes_);
   }
 
   const Board& board() const { return board_; }
-  const std::vector<Shape>& shapes() const { return shapes_; }
+  std::span<const Shape> shapes() const { return {shapes_.data(), std::size_t(shapeCount_)}; }
   int Rate(const Shape& shape, int row, int column) const {
     return Rating(shape, board_, weights_, rowWeight_, row, column);
   }
@@ -265,7 +276,7 @@ class Planner {
   // `wanted` counts: a smaller result is some value no more than wanted.
   // Drops whose rating could not beat what is known are not rated.
   int LookAhead(const Shape& shape, int row, int column, int wanted) {
-    if (drops_.empty()) RateDrops();
+    if (dropCount_ < 0) RateDrops();
     Board after = board_;
     // Where the piece changes the Well: its cells, row by row.
     int first = kBoardRows, last = -1;
@@ -281,11 +292,10 @@ class Planner {
       cleared = cleared || (after.rows[r] & kInside) == kInside;
     }
     int best = kNoScore;
-    redo_.clear();
+    DropSet redo = allDrops_;
     if (cleared) {
       RemoveFullRows(after);
       after.Measure();
-      for (int d = 0; d < static_cast<int>(drops_.size()); ++d) redo_.push_back(d);
     } else {
       // No row cleared: only the piece's cells changed, and with them the
       // fill of its rows and the tops of the columns it rises above.
@@ -303,24 +313,40 @@ class Planner {
           }
         }
       }
-      for (int d = 0; d < static_cast<int>(drops_.size()); ++d) {
+      // A drop over a raised column rests elsewhere; one that reads an
+      // added cell rates otherwise. Every other drop keeps its contacts and
+      // holes.
+      redo = 0;
+      DropSet reading = 0;
+      for (Mask m = raised; m; m &= m - 1) redo |= cellDrops_[std::countr_zero(m)];
+      for (Mask m = addedColumns; m; m &= m - 1) reading |= readDrops_[std::countr_zero(m)];
+      for (DropSet s = reading & ~redo; s; s &= s - 1) {
+        const int d = std::countr_zero(s);
         const Drop& drop = drops_[d];
+        const int lo = std::max(first, drop.firstRead);
+        const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
+        for (int r = lo; r <= hi; ++r) {
+          if (drop.reads[r - drop.firstRead] & added[r]) {
+            redo |= DropSet{1} << d;
+            break;
+          }
+        }
+      }
+      // Of those, a drop completes a row more only where the piece's cells
+      // leave the row short by as many cells as the drop puts there.
+      const DropSet kept = allDrops_ & ~redo;
+      DropSet completing = 0;
+      for (int r = first; r <= last; ++r) {
+        const int missing = WellWidth - after.Fill(r);
+        if (added[r] && missing <= kMostInRow) completing |= fillers_[r][missing];
+      }
+      completing &= kept;
+      // The drops are in order of their scores: the first of the others is
+      // their best.
+      if (const DropSet plain = kept & ~completing) best = drops_[std::countr_zero(plain)].score;
+      for (DropSet s = completing; s; s &= s - 1) {
+        const Drop& drop = drops_[std::countr_zero(s)];
         const Shape& next = nextShapes_[drop.shape];
-        // A drop that rests as before and reads no added cell keeps its
-        // contacts and holes; the rows it completes are counted again only
-        // where the fill changed.
-        bool same = (drop.columns & raised) == 0;
-        if (same && (drop.readColumns & addedColumns)) {
-          const int lo = std::max(first, drop.firstRead);
-          const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
-          for (int r = lo; r <= hi && same; ++r)
-            same = (drop.reads[r - drop.firstRead] & added[r]) == 0;
-        }
-        if (!same) {
-          redo_.push_back(d);
-          continue;
-        }
-        // Only a row that took cells of the piece can now be completed too.
         int score = drop.score;
         const int top = std::max(first, drop.rest + next.top);
         const int bottom = std::min(last, drop.rest + next.bottom);
@@ -332,8 +358,8 @@ class Planner {
         best = std::max(best, score);
       }
     }
-    for (const int d : redo_) {
-      const Drop& drop = drops_[d];
+    for (DropSet s = redo; s; s &= s - 1) {
+      const Drop& drop = drops_[std::countr_zero(s)];
       const Shape& next = nextShapes_[drop.shape];
       const int rest = RestingRow(next, after, drop.column);
       const int completed = CompletedRating(next, after, rowWeight_, rest);
@@ -349,42 +375,53 @@ class Planner {
   struct Drop {
     static constexpr int kReads = 9;  // rows rest + top - 1 .. rest + bottom + 3
     int shape, column, rest;
-    int halo;          // contacts and holes
-    int score;         // with the completed rows
+    int score;         // contacts, holes and completed rows
     Mask columns;      // the Well columns of its cells
     Mask readColumns;  // the Well columns of the cells its rating reads
     int firstRead;
     std::array<Mask, kReads> reads;
   };
+  // A set of drops, bit d for drops_[d].
+  using DropSet = std::uint64_t;
+  static constexpr int kMostDrops = 4 * WellWidth;  // a frame drops at WellWidth columns at most
+  static_assert(kMostDrops <= 64);
+  static constexpr int kMostInRow = 4;  // cells of a frame in one row
 
-  void AddShapes(int piece, std::vector<Shape>& out) const {
+  int AddShapes(int piece, std::array<Shape, 4>& out) const {
     const play::PieceDef& def = ctx_.catalogue.PieceCatalogue[piece];
-    for (int f = 0; f < def.rotations; ++f) out.emplace_back(def, f);
+    for (int f = 0; f < def.rotations; ++f) out[f] = Shape(def, f);
+    return def.rotations;
   }
 
-  // The most a frame of the next piece can gain from its halo when it
-  // rests on row `rest`: every halo cell counted at its full weight.
-  int Bound(int frame, int rest) const { return bounds_[frame][rest - kLowestRest]; }
+  // The most a frame of the next piece dropped straight down can gain from
+  // its halo when it rests on row `rest`: every halo cell it may find
+  // occupied counted at its full weight (the others can only cost, unless
+  // a weight is negative). Worked out when first asked for.
+  int Bound(int frame, int rest) {
+    int& bound = bounds_[frame][rest - kLowestRest];
+    if (bound >= 0) return bound;
+    const Shape& shape = nextShapes_[frame];
+    bound = 0;
+    for (int k = 0; k < shape.rows; ++k) {
+      const Shape::Row& sr = shape.row[k];
+      const int r = rest + sr.i;
+      if (r < 1 || r > WellHeight + 1) continue;
+      for (Mask m = sr.halo; m; m &= m - 1) {
+        const int w = weights_[r][sr.bits[std::countr_zero(m)]];
+        bound += (sr.reach & m & -m) ? std::abs(w) : std::max(0, -w);
+      }
+    }
+    return bound;
+  }
 
   void RateDrops() {
-    for (int f = 0; f < static_cast<int>(nextShapes_.size()); ++f) {
+    dropCount_ = 0;
+    for (int f = 0; f < nextCount_; ++f) {
       const Shape& shape = nextShapes_[f];
-      for (int rest = kLowestRest; rest <= WellHeight + 1; ++rest) {
-        int bound = 0;
-        for (int k = 0; k < shape.rows; ++k) {
-          const int r = rest + shape.row[k].i;
-          if (r < 1 || r > WellHeight + 1) continue;
-          for (Mask m = shape.row[k].halo; m; m &= m - 1) {
-            bound += std::abs(weights_[r][shape.row[k].bits[std::countr_zero(m)]]);
-          }
-        }
-        bounds_[f][rest - kLowestRest] = bound;
-      }
       for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
-        Drop drop{f, col, RestingRow(shape, board_, col), 0, 0, Place(shape.columns, col), 0,
-                  0, {}};
-        drop.halo = HaloRating(shape, board_, weights_, drop.rest, col);
-        drop.score = drop.halo + CompletedRating(shape, board_, rowWeight_, drop.rest);
+        Drop& drop = drops_[dropCount_++];
+        drop = {f, col, RestingRow(shape, board_, col), 0, Place(shape.columns, col), 0, 0, {}};
+        drop.score = Rating(shape, board_, weights_, rowWeight_, drop.rest, col);
         drop.firstRead = drop.rest + shape.top - 1;
         for (int k = 0; k < shape.rows; ++k) {
           const Mask above = Place(shape.row[k].above, col) & kInside;
@@ -393,7 +430,20 @@ class Planner {
           drop.reads[k + 2] |= above;
         }
         for (const Mask read : drop.reads) drop.readColumns |= read;
-        drops_.push_back(drop);
+      }
+    }
+    std::sort(drops_.begin(), drops_.begin() + dropCount_,
+              [](const Drop& a, const Drop& b) { return a.score > b.score; });
+    allDrops_ = dropCount_ == 64 ? ~DropSet{0} : (DropSet{1} << dropCount_) - 1;
+    for (int d = 0; d < dropCount_; ++d) {
+      const Drop& drop = drops_[d];
+      const Shape& shape = nextShapes_[drop.shape];
+      const DropSet bit = DropSet{1} << d;
+      for (Mask m = drop.columns; m; m &= m - 1) cellDrops_[std::countr_zero(m)] |= bit;
+      for (Mask m = drop.readColumns; m; m &= m - 1) readDrops_[std::countr_zero(m)] |= bit;
+      for (int i = shape.top; i <= shape.bottom; ++i) {
+        const int r = drop.rest + i;
+        if (r >= 1 && r <= WellHeight) fillers_[r][shape.At(i).count] |= bit;
       }
     }
   }
@@ -412,14 +462,26 @@ class Planner {
   const std::array<int, 22>& rowWeight_;
   HaloWeights weights_;
   Board board_;
-  std::vector<Shape> shapes_, nextShapes_;
+  std::array<Shape, 4> shapes_, nextShapes_;
+  int shapeCount_ = 0, nextCount_ = 0;
   int next_ = -1;
-  std::vector<Drop> drops_;
-  std::vector<int> redo_;  // the drops a look-ahead rates again
+  // The next piece's drops on the Well as it is, best score first, once the
+  // first look-ahead has rated them (dropCount_ -1 until then).
+  std::array<Drop, kMostDrops> drops_;
+  int dropCount_ = -1;
+  DropSet allDrops_ = 0;
+  // The drops with a cell in, and the drops that read a cell of, the Well
+  // column of each bit; the drops with n cells in Well row r.
+  std::array<DropSet, 32> cellDrops_{}, readDrops_{};
+  std::array<std::array<DropSet, kMostInRow + 1>, WellHeight + 1> fillers_{};
   // Resting rows run from kLowestRest (a frame whose lowest cell reaches
-  // only row 0) to WellHeight + 1.
+  // only row 0) to WellHeight + 1; -1 for a bound not yet worked out.
   static constexpr int kLowestRest = -6;
-  std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> bounds_{};
+  std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> bounds_ = [] {
+    std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> none{};
+    for (auto& frame : none) frame.fill(-1);
+    return none;
+  }();
 };
 
 }  // namespace
@@ -470,7 +532,7 @@ play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column)
   };
   std::array<Candidate, 4 * (WellWidth + 1)> candidates;
   int count = 0;
-  const std::vector<Shape>& shapes = planner.shapes();
+  const std::span<const Shape> shapes = planner.shapes();
   for (int f = 0; f < static_cast<int>(shapes.size()); ++f) {
     const Shape& shape = shapes[f];
     for (int col = ctx.LeftmostColumn[piece][f]; col <= ctx.RightmostColumn[piece][f]; ++col) {
