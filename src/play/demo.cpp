@@ -116,13 +116,19 @@ struct Shape {
   int top = 0, bottom = 0, left = 0, right = 0;
   std::array<Row, 6> row{};  // grid rows top - 1 .. bottom + 1
   int rows = 0;
-  // The lowest cell of each grid column that holds cells.
+  // The lowest cell of each grid column that holds cells; past
+  // columnCount, entries that never decide a resting row.
   struct Bottom {
     int j, bottom;
   };
-  std::array<Bottom, 6> bottoms{};
+  static constexpr int kMostColumns = 4;
+  std::array<Bottom, kMostColumns> bottoms{};
   int columnCount = 0;
   Mask columns = 0;  // the grid columns that hold cells
+  // The cells of grid rows top, top + 1, ...; past bottom, a count that
+  // completes no row.
+  static constexpr int kMostRows = 4;
+  std::array<int, kMostRows> counts{};
 
   Shape() = default;
   Shape(const play::PieceDef& def, int frame)
@@ -152,6 +158,10 @@ struct Shape {
         columns |= Mask{1} << j;
       }
     }
+    for (int b = columnCount; b < kMostColumns; ++b) bottoms[b] = {bottoms[0].j, -2 * kBoardRows};
+    for (int k = 0; k < kMostRows; ++k) {
+      counts[k] = top + k <= bottom ? At(top + k).count : -2 * WellWidth;
+    }
     // Dropped straight down, the frame has come through every cell of its
     // columns above its lowest cell in each: those cells are empty.
     for (int k = 0; k < rows; ++k) {
@@ -170,7 +180,7 @@ struct Shape {
 // The row a frame comes to rest on when dropped straight down at column.
 int RestingRow(const Shape& shape, const Board& board, int column) {
   int rest = WellHeight + 1;
-  for (int k = 0; k < shape.columnCount; ++k) {
+  for (int k = 0; k < Shape::kMostColumns; ++k) {
     rest = std::min(rest, board.top[column + shape.bottoms[k].j] - shape.bottoms[k].bottom);
   }
   return rest;
@@ -229,6 +239,21 @@ int CompletedRating(const Shape& shape, const Board& board, const std::array<int
   return rating;
 }
 
+// The same on a Well with no full row, where only the piece's own rows can
+// complete; completeWeight[r + Board::kPad] is 8 RowWeight(r) in the Well
+// and 0 outside it.
+using CompleteWeights = std::array<int, WellHeight + 1 + 2 * Board::kPad>;
+
+int CompletedRatingOfCells(const Shape& shape, const Board& board,
+                           const CompleteWeights& completeWeight, int row) {
+  int rating = 0;
+  for (int k = 0; k < Shape::kMostRows; ++k) {
+    const int r = row + shape.top + k;
+    rating += board.Fill(r) + shape.counts[k] == WellWidth ? completeWeight[r + Board::kPad] : 0;
+  }
+  return rating;
+}
+
 int Rating(const Shape& shape, const Board& board, const HaloWeights& weights,
            const std::array<int, 22>& rowWeight, int row, int column) {
   return HaloRating(shape, board, weights, row, column) +
@@ -247,6 +272,7 @@ class Planner {
         board_(BoardOf(ctx)),
         next_(next) {
     board_.Measure();
+    for (int r = 1; r <= WellHeight; ++r) completeWeight_[r + Board::kPad] = 8 * rowWeight_[r];
     shapeCount_ = AddShapes(piece, shapes_);
     if (next >= 0) nextCount_ = AddShapes(next, nextShapes_);
   }
@@ -358,11 +384,12 @@ class Planner {
         best = std::max(best, score);
       }
     }
+    // `after` has no full row: the ones the piece completes are gone.
     for (DropSet s = redo; s; s &= s - 1) {
       const Drop& drop = drops_[std::countr_zero(s)];
       const Shape& next = nextShapes_[drop.shape];
       const int rest = RestingRow(next, after, drop.column);
-      const int completed = CompletedRating(next, after, rowWeight_, rest);
+      const int completed = CompletedRatingOfCells(next, after, completeWeight_, rest);
       if (Bound(drop.shape, rest) + completed <= std::max(best, wanted)) continue;
       best = std::max(best, HaloRating(next, after, weights_, rest, drop.column) + completed);
     }
@@ -461,6 +488,7 @@ class Planner {
   const PlayContext& ctx_;
   const std::array<int, 22>& rowWeight_;
   HaloWeights weights_;
+  CompleteWeights completeWeight_{};
   Board board_;
   std::array<Shape, 4> shapes_, nextShapes_;
   int shapeCount_ = 0, nextCount_ = 0;
