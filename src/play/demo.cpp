@@ -303,96 +303,90 @@ class Planner {
   // Drops whose rating could not beat what is known are not rated.
   int LookAhead(const Shape& shape, int row, int column, int wanted) {
     if (dropCount_ < 0) RateDrops();
-    Board after = board_;
-    // Where the piece changes the Well: its cells, row by row.
-    int first = kBoardRows, last = -1;
-    for (int i = shape.top; i <= shape.bottom; ++i) {
-      const int r = row + i;
-      if (r < 1) continue;
-      after.rows[r] |= Place(shape.At(i).cells, column);
-      first = std::min(first, r);
-      last = r;
-    }
+    // The piece's cells in the Well, rows first..last.
+    const int first = std::max(1, row + shape.top);
+    const int last = row + shape.bottom;
+    std::array<Mask, Shape::kMostRows> added{};
     bool cleared = board_.full;  // a full row left in the Well goes in every look-ahead
-    for (int r = std::max(first, 1); r <= std::min(last, WellHeight); ++r) {
-      cleared = cleared || (after.rows[r] & kInside) == kInside;
+    for (int r = first; r <= last; ++r) {
+      added[r - first] = Place(shape.At(r - row).cells, column) & ~board_.rows[r];
+      cleared = cleared || ((board_.rows[r] | added[r - first]) & kInside) == kInside;
     }
-    int best = kNoScore;
-    DropSet redo = allDrops_;
     if (cleared) {
+      Board& after = clearedBoard_;
+      after = board_;
+      for (int r = first; r <= last; ++r) after.rows[r] |= added[r - first];
       RemoveFullRows(after);
       after.Measure();
-    } else {
-      // No row cleared: only the piece's cells changed, and with them the
-      // fill of its rows and the tops of the columns it rises above.
-      Mask raised = 0, addedColumns = 0;
-      std::array<Mask, kBoardRows> added{};
-      for (int r = first; r <= last; ++r) {
-        added[r] = after.rows[r] & ~board_.rows[r];
-        after.Fill(r) = board_.Fill(r) + Count(added[r]);
-        addedColumns |= added[r];
-        for (Mask hit = added[r]; hit; hit &= hit - 1) {
-          const int c = ColumnOf(hit);
-          if (r - 1 < after.top[c]) {
-            after.top[c] = r - 1;
-            raised |= Place(1, c);
-          }
+      return RateAgain(after, allDrops_, kNoScore, wanted);
+    }
+    // No row cleared: only the piece's cells change the Well, and with them
+    // the fill of their rows and the tops of the columns they rise above.
+    // The look-ahead puts them into board_ and takes them out again.
+    const std::array<int, WellWidth + 1> tops = board_.top;
+    Mask raised = 0, addedColumns = 0;
+    for (int r = first; r <= last; ++r) {
+      const Mask cells = added[r - first];
+      board_.rows[r] |= cells;
+      board_.Fill(r) += Count(cells);
+      addedColumns |= cells;
+      for (Mask hit = cells; hit; hit &= hit - 1) {
+        const int c = ColumnOf(hit);
+        if (r - 1 < board_.top[c]) {
+          board_.top[c] = r - 1;
+          raised |= Place(1, c);
         }
-      }
-      // A drop over a raised column rests elsewhere; one that reads an
-      // added cell rates otherwise. Every other drop keeps its contacts and
-      // holes.
-      redo = 0;
-      DropSet reading = 0;
-      for (Mask m = raised; m; m &= m - 1) redo |= cellDrops_[std::countr_zero(m)];
-      for (Mask m = addedColumns; m; m &= m - 1) reading |= readDrops_[std::countr_zero(m)];
-      for (DropSet s = reading & ~redo; s; s &= s - 1) {
-        const int d = std::countr_zero(s);
-        const Drop& drop = drops_[d];
-        const int lo = std::max(first, drop.firstRead);
-        const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
-        for (int r = lo; r <= hi; ++r) {
-          if (drop.reads[r - drop.firstRead] & added[r]) {
-            redo |= DropSet{1} << d;
-            break;
-          }
-        }
-      }
-      // Of those, a drop completes a row more only where the piece's cells
-      // leave the row short by as many cells as the drop puts there.
-      const DropSet kept = allDrops_ & ~redo;
-      DropSet completing = 0;
-      for (int r = first; r <= last; ++r) {
-        const int missing = WellWidth - after.Fill(r);
-        if (added[r] && missing <= kMostInRow) completing |= fillers_[r][missing];
-      }
-      completing &= kept;
-      // The drops are in order of their scores: the first of the others is
-      // their best.
-      if (const DropSet plain = kept & ~completing) best = drops_[std::countr_zero(plain)].score;
-      for (DropSet s = completing; s; s &= s - 1) {
-        const Drop& drop = drops_[std::countr_zero(s)];
-        const Shape& next = nextShapes_[drop.shape];
-        int score = drop.score;
-        const int top = std::max(first, drop.rest + next.top);
-        const int bottom = std::min(last, drop.rest + next.bottom);
-        for (int r = top; r <= bottom; ++r) {
-          if (added[r] && after.Fill(r) + next.At(r - drop.rest).count == WellWidth) {
-            score += 8 * rowWeight_[r];
-          }
-        }
-        best = std::max(best, score);
       }
     }
-    // `after` has no full row: the ones the piece completes are gone.
-    for (DropSet s = redo; s; s &= s - 1) {
+    // A drop over a raised column rests elsewhere; one that reads an added
+    // cell rates otherwise. Every other drop keeps its contacts and holes.
+    DropSet redo = 0, reading = 0;
+    for (Mask m = raised; m; m &= m - 1) redo |= cellDrops_[std::countr_zero(m)];
+    for (Mask m = addedColumns; m; m &= m - 1) reading |= readDrops_[std::countr_zero(m)];
+    for (DropSet s = reading & ~redo; s; s &= s - 1) {
+      const int d = std::countr_zero(s);
+      const Drop& drop = drops_[d];
+      const int lo = std::max(first, drop.firstRead);
+      const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
+      for (int r = lo; r <= hi; ++r) {
+        if (drop.reads[r - drop.firstRead] & added[r - first]) {
+          redo |= DropSet{1} << d;
+          break;
+        }
+      }
+    }
+    // Of those, a drop completes a row more only where the piece's cells
+    // leave the row short by as many cells as the drop puts there.
+    const DropSet kept = allDrops_ & ~redo;
+    DropSet completing = 0;
+    for (int r = first; r <= last; ++r) {
+      const int missing = WellWidth - board_.Fill(r);
+      if (added[r - first] && missing <= kMostInRow) completing |= fillers_[r][missing];
+    }
+    completing &= kept;
+    // The drops are in order of their scores: the first of the others is
+    // their best.
+    int best = kNoScore;
+    if (const DropSet plain = kept & ~completing) best = drops_[std::countr_zero(plain)].score;
+    for (DropSet s = completing; s; s &= s - 1) {
       const Drop& drop = drops_[std::countr_zero(s)];
       const Shape& next = nextShapes_[drop.shape];
-      const int rest = RestingRow(next, after, drop.column);
-      const int completed = CompletedRatingOfCells(next, after, completeWeight_, rest);
-      if (Bound(drop.shape, rest) + completed <= std::max(best, wanted)) continue;
-      best = std::max(best, HaloRating(next, after, weights_, rest, drop.column) + completed);
+      int score = drop.score;
+      const int top = std::max(first, drop.rest + next.top);
+      const int bottom = std::min(last, drop.rest + next.bottom);
+      for (int r = top; r <= bottom; ++r) {
+        if (added[r - first] && board_.Fill(r) + next.At(r - drop.rest).count == WellWidth) {
+          score += 8 * rowWeight_[r];
+        }
+      }
+      best = std::max(best, score);
     }
+    best = RateAgain(board_, redo, best, wanted);
+    for (int r = first; r <= last; ++r) {
+      board_.rows[r] &= ~added[r - first];
+      board_.Fill(r) -= Count(added[r - first]);
+    }
+    board_.top = tops;
     return best;
   }
 
@@ -407,12 +401,29 @@ class Planner {
     Mask readColumns;  // the Well columns of the cells its rating reads
     int firstRead;
     std::array<Mask, kReads> reads;
+    // The frame's Shape::bottoms placed at the drop's column.
+    std::array<Shape::Bottom, Shape::kMostColumns> bottoms;
   };
   // A set of drops, bit d for drops_[d].
   using DropSet = std::uint64_t;
   static constexpr int kMostDrops = 4 * WellWidth;  // a frame drops at WellWidth columns at most
   static_assert(kMostDrops <= 64);
   static constexpr int kMostInRow = 4;  // cells of a frame in one row
+
+  // The best of `best` and the ratings of the drops in `redo` on `after`,
+  // a Well with no full row, where only what beats `wanted` counts.
+  int RateAgain(const Board& after, DropSet redo, int best, int wanted) {
+    for (DropSet s = redo; s; s &= s - 1) {
+      const Drop& drop = drops_[std::countr_zero(s)];
+      const Shape& next = nextShapes_[drop.shape];
+      int rest = WellHeight + 1;
+      for (const Shape::Bottom& b : drop.bottoms) rest = std::min(rest, after.top[b.j] - b.bottom);
+      const int completed = CompletedRatingOfCells(next, after, completeWeight_, rest);
+      if (Bound(drop.shape, rest) + completed <= std::max(best, wanted)) continue;
+      best = std::max(best, HaloRating(next, after, weights_, rest, drop.column) + completed);
+    }
+    return best;
+  }
 
   int AddShapes(int piece, std::array<Shape, 4>& out) const {
     const play::PieceDef& def = ctx_.catalogue.PieceCatalogue[piece];
@@ -447,7 +458,10 @@ class Planner {
       const Shape& shape = nextShapes_[f];
       for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
         Drop& drop = drops_[dropCount_++];
-        drop = {f, col, RestingRow(shape, board_, col), 0, Place(shape.columns, col), 0, 0, {}};
+        drop = {
+            f,  col,          RestingRow(shape, board_, col), 0, Place(shape.columns, col), 0, 0,
+            {}, shape.bottoms};
+        for (Shape::Bottom& b : drop.bottoms) b.j += col;
         drop.score = Rating(shape, board_, weights_, rowWeight_, drop.rest, col);
         drop.firstRead = drop.rest + shape.top - 1;
         for (int k = 0; k < shape.rows; ++k) {
@@ -490,6 +504,7 @@ class Planner {
   HaloWeights weights_;
   CompleteWeights completeWeight_{};
   Board board_;
+  Board clearedBoard_;  // the Well of a look-ahead that clears rows
   std::array<Shape, 4> shapes_, nextShapes_;
   int shapeCount_ = 0, nextCount_ = 0;
   int next_ = -1;
@@ -549,8 +564,10 @@ int RatePlacement(PlayContext& ctx, int piece, int frame, int row, int column) {
 }
 
 play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column) {
-  MeasureWell(ctx);
   Planner planner(ctx, piece, next);
+  // ColumnTop and RowFill as MeasureWell gives them, from the planner's rows.
+  for (int c = 1; c <= WellWidth; ++c) ctx.well.ColumnTop[c] = planner.board().top[c];
+  for (int r = 1; r <= WellHeight; ++r) ctx.well.RowFill[r] = planner.board().Fill(r);
   // Every candidate's own rating (with its slides) and whether the clock
   // leaves time to look ahead from it, in the order of the search: frames,
   // then columns from left to right.
@@ -577,10 +594,15 @@ play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column)
   // The best total, the first in search order on equal totals. Candidates
   // are looked at best rating first, so that the look-ahead of most others
   // stops as soon as it is clear they cannot win.
+  // An insertion sort, for a few dozen candidates.
   std::array<int, candidates.size()> order;
-  for (int k = 0; k < count; ++k) order[k] = k;
-  std::stable_sort(order.begin(), order.begin() + count,
-                   [&](int a, int b) { return candidates[a].score > candidates[b].score; });
+  for (int k = 0; k < count; ++k) {
+    int at = k;
+    for (; at > 0 && candidates[order[at - 1]].score < candidates[k].score; --at) {
+      order[at] = order[at - 1];
+    }
+    order[at] = k;
+  }
   int bestIndex = -1;
   play::Placement best{0, column, column, kNoScore};
   for (int k = 0; k < count; ++k) {
