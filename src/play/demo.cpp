@@ -18,6 +18,8 @@ namespace {
 constexpr int kNoScore = -10000;
 // How far a slide may carry the frame column past the walls.
 constexpr int kSlideReach = 3;
+// The most cells a frame has in one row.
+constexpr int kMostInRow = 4;
 
 // The planner sees the Well as one bit mask per row, bit c for column c.
 using Mask = std::uint32_t;
@@ -56,17 +58,25 @@ struct Board {
     return none;
   }();
   bool full = false;  // a row of the Well is full
+  // Bit r + kPad for each Well row r that kMostInRow cells or fewer would
+  // complete, and that is not full.
+  std::uint64_t shortRows = 0;
 
   int& Fill(int r) { return fill[r + kPad]; }
   int Fill(int r) const { return fill[r + kPad]; }
+  static std::uint64_t ShortRow(int r, int fill) {
+    return fill < WellWidth && fill >= WellWidth - kMostInRow ? std::uint64_t{1} << (r + kPad) : 0;
+  }
 
   void Measure() {
     top.fill(WellHeight);
     Mask seen = 0;
     full = false;
+    shortRows = 0;
     for (int r = WellHeight; r >= 1; --r) {
       Fill(r) = Count(rows[r]);
       full = full || Fill(r) == WellWidth;
+      shortRows |= ShortRow(r, Fill(r));
       seen |= rows[r];
     }
     // ColumnTop from the top down: the first occupied row of each column.
@@ -129,6 +139,7 @@ struct Shape {
   // completes no row.
   static constexpr int kMostRows = 4;
   std::array<int, kMostRows> counts{};
+  std::uint64_t rowSpan = 0;  // bits 0 .. bottom - top
 
   Shape() = default;
   Shape(const play::PieceDef& def, int frame)
@@ -162,6 +173,7 @@ struct Shape {
     for (int k = 0; k < kMostRows; ++k) {
       counts[k] = top + k <= bottom ? At(top + k).count : -2 * WellWidth;
     }
+    rowSpan = (std::uint64_t{1} << (bottom - top + 1)) - 1;
     // Dropped straight down, the frame has come through every cell of its
     // columns above its lowest cell in each: those cells are empty.
     for (int k = 0; k < rows; ++k) {
@@ -324,11 +336,14 @@ class Planner {
     // the fill of their rows and the tops of the columns they rise above.
     // The look-ahead puts them into board_ and takes them out again.
     const std::array<int, WellWidth + 1> tops = board_.top;
+    const std::uint64_t shortRows = board_.shortRows;
     Mask raised = 0, addedColumns = 0;
     for (int r = first; r <= last; ++r) {
       const Mask cells = added[r - first];
       board_.rows[r] |= cells;
       board_.Fill(r) += Count(cells);
+      board_.shortRows &= ~(std::uint64_t{1} << (r + Board::kPad));
+      board_.shortRows |= Board::ShortRow(r, board_.Fill(r));
       addedColumns |= cells;
       for (Mask hit = cells; hit; hit &= hit - 1) {
         const int c = ColumnOf(hit);
@@ -387,6 +402,7 @@ class Planner {
       board_.Fill(r) -= Count(added[r - first]);
     }
     board_.top = tops;
+    board_.shortRows = shortRows;
     return best;
   }
 
@@ -408,7 +424,6 @@ class Planner {
   using DropSet = std::uint64_t;
   static constexpr int kMostDrops = 4 * WellWidth;  // a frame drops at WellWidth columns at most
   static_assert(kMostDrops <= 64);
-  static constexpr int kMostInRow = 4;  // cells of a frame in one row
 
   // The best of `best` and the ratings of the drops in `redo` on `after`,
   // a Well with no full row, where only what beats `wanted` counts.
@@ -418,7 +433,11 @@ class Planner {
       const Shape& next = nextShapes_[drop.shape];
       int rest = WellHeight + 1;
       for (const Shape::Bottom& b : drop.bottoms) rest = std::min(rest, after.top[b.j] - b.bottom);
-      const int completed = CompletedRatingOfCells(next, after, completeWeight_, rest);
+      // Most drops reach no row they could complete.
+      const bool reachesShortRow =
+          (after.shortRows >> (rest + next.top + Board::kPad)) & next.rowSpan;
+      const int completed =
+          reachesShortRow ? CompletedRatingOfCells(next, after, completeWeight_, rest) : 0;
       if (Bound(drop.shape, rest) + completed <= std::max(best, wanted)) continue;
       best = std::max(best, HaloRating(next, after, weights_, rest, drop.column) + completed);
     }
