@@ -285,6 +285,10 @@ class Planner {
         next_(next) {
     board_.Measure();
     for (int r = 1; r <= WellHeight; ++r) completeWeight_[r + Board::kPad] = 8 * rowWeight_[r];
+    deeperWeighsMore_ = rowWeight_[1] >= 0;
+    for (int r = 2; r <= WellHeight + 1; ++r) {
+      deeperWeighsMore_ = deeperWeighsMore_ && rowWeight_[r] >= rowWeight_[r - 1];
+    }
     shapeCount_ = AddShapes(piece, shapes_);
     if (next >= 0) nextCount_ = AddShapes(next, nextShapes_);
   }
@@ -330,7 +334,7 @@ class Planner {
       for (int r = first; r <= last; ++r) after.rows[r] |= added[r - first];
       RemoveFullRows(after);
       after.Measure();
-      return RateAgain(after, allDrops_, kNoScore, wanted);
+      return RateAgain(after, allDrops_, kNoScore, wanted, false);
     }
     // No row cleared: only the piece's cells change the Well, and with them
     // the fill of their rows and the tops of the columns they rise above.
@@ -396,7 +400,7 @@ class Planner {
       }
       best = std::max(best, score);
     }
-    best = RateAgain(board_, redo, best, wanted);
+    best = RateAgain(board_, redo, best, wanted, deeperWeighsMore_);
     for (int r = first; r <= last; ++r) {
       board_.rows[r] &= ~added[r - first];
       board_.Fill(r) -= Count(added[r - first]);
@@ -419,6 +423,8 @@ class Planner {
     std::array<Mask, kReads> reads;
     // The frame's Shape::bottoms placed at the drop's column.
     std::array<Shape::Bottom, Shape::kMostColumns> bottoms;
+    int bound;                  // Bound at its resting row
+    std::uint64_t rowsReached;  // Board::shortRows bits of the rows down to its lowest cell
   };
   // A set of drops, bit d for drops_[d].
   using DropSet = std::uint64_t;
@@ -427,9 +433,17 @@ class Planner {
 
   // The best of `best` and the ratings of the drops in `redo` on `after`,
   // a Well with no full row, where only what beats `wanted` counts.
-  int RateAgain(const Board& after, DropSet redo, int best, int wanted) {
+  // `notLower`: no drop rests lower on `after` than on the Well as it is,
+  // and a bound grows with the resting row.
+  int RateAgain(const Board& after, DropSet redo, int best, int wanted, bool notLower) {
     for (DropSet s = redo; s; s &= s - 1) {
       const Drop& drop = drops_[std::countr_zero(s)];
+      // A drop that can complete no row is worth its bound at most, and
+      // resting no lower its bound is no more than it was.
+      if (notLower && !(after.shortRows & drop.rowsReached) &&
+          drop.bound <= std::max(best, wanted)) {
+        continue;
+      }
       const Shape& next = nextShapes_[drop.shape];
       int rest = WellHeight + 1;
       for (const Shape::Bottom& b : drop.bottoms) rest = std::min(rest, after.top[b.j] - b.bottom);
@@ -477,9 +491,17 @@ class Planner {
       const Shape& shape = nextShapes_[f];
       for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
         Drop& drop = drops_[dropCount_++];
-        drop = {
-            f,  col,          RestingRow(shape, board_, col), 0, Place(shape.columns, col), 0, 0,
-            {}, shape.bottoms};
+        drop = {f,
+                col,
+                RestingRow(shape, board_, col),
+                0,
+                Place(shape.columns, col),
+                0,
+                0,
+                {},
+                shape.bottoms,
+                0,
+                0};
         for (Shape::Bottom& b : drop.bottoms) b.j += col;
         drop.score = Rating(shape, board_, weights_, rowWeight_, drop.rest, col);
         drop.firstRead = drop.rest + shape.top - 1;
@@ -496,8 +518,10 @@ class Planner {
               [](const Drop& a, const Drop& b) { return a.score > b.score; });
     allDrops_ = dropCount_ == 64 ? ~DropSet{0} : (DropSet{1} << dropCount_) - 1;
     for (int d = 0; d < dropCount_; ++d) {
-      const Drop& drop = drops_[d];
+      Drop& drop = drops_[d];
       const Shape& shape = nextShapes_[drop.shape];
+      drop.bound = Bound(drop.shape, drop.rest);
+      drop.rowsReached = (std::uint64_t{2} << (drop.rest + shape.bottom + Board::kPad)) - 1;
       const DropSet bit = DropSet{1} << d;
       for (Mask m = drop.columns; m; m &= m - 1) cellDrops_[std::countr_zero(m)] |= bit;
       for (Mask m = drop.readColumns; m; m &= m - 1) readDrops_[std::countr_zero(m)] |= bit;
@@ -522,6 +546,7 @@ class Planner {
   const std::array<int, 22>& rowWeight_;
   HaloWeights weights_;
   CompleteWeights completeWeight_{};
+  bool deeperWeighsMore_ = false;  // RowWeight never falls nor goes below 0 going down
   Board board_;
   Board clearedBoard_;  // the Well of a look-ahead that clears rows
   std::array<Shape, 4> shapes_, nextShapes_;
