@@ -215,17 +215,21 @@ bool Fits(const Shape& shape, const Board& board, int row, int column) {
 int HaloRating(const Shape& shape, const Board& board, const HaloWeights& weights, int row,
                int column) {
   int rating = 0;
-  for (int k = 0; k < shape.rows; ++k) {
+  // shape.row[k] lies on Well row base + k; the halo counts on rows
+  // 1..WellHeight + 1.
+  const int base = row + shape.top - 1;
+  const int from = std::max(0, 1 - base);
+  const int to = std::min(shape.rows, WellHeight + 2 - base);
+  for (int k = from; k < to; ++k) {
     const Shape::Row& sr = shape.row[k];
-    const int r = row + sr.i;
-    if (r < 1 || r > WellHeight + 1) continue;
-    const Mask halo = Place(sr.halo, column) & kInside;
-    if (!halo) continue;
+    const int r = base + k;
     const Mask occupied = board.rows[r];
     const auto& w = weights[r];
     // The weight of the halo cell in Well column c.
     const auto weight = [&](Mask cells) { return w[sr.bits[ColumnOf(cells) - column]]; };
-    for (Mask m = halo & occupied; m; m &= m - 1) rating += weight(m);  // contacts
+    for (Mask m = Place(sr.halo, column) & kInside & occupied; m; m &= m - 1) {
+      rating += weight(m);  // contacts
+    }
     // Empty cells the piece covers: holes one or two cells deep.
     const Mask covered = Place(sr.above, column) & kInside & ~occupied;
     if (!covered) continue;
