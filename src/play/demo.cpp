@@ -18,7 +18,8 @@ namespace {
 constexpr int kNoScore = -10000;
 // How far a slide may carry the frame column past the walls.
 constexpr int kSlideReach = 3;
-// The most cells a frame has in one row.
+// A frame lies within four rows and four columns: kMostInRow cells in a
+// row at most, and no further apart.
 constexpr int kMostInRow = 4;
 
 // The planner sees the Well as one bit mask per row, bit c for column c.
@@ -58,30 +59,35 @@ struct Board {
     return none;
   }();
   bool full = false;  // a row of the Well is full
-  // Bit r + kPad for each Well row r that kMostInRow cells or fewer would
-  // complete, and that is not full.
+  // Bit r + kPad for each Well row r that a frame dropped straight down
+  // might complete: the row is not full, and its empty cells lie within
+  // kMostInRow columns with none under an occupied cell.
   std::uint64_t shortRows = 0;
+  std::array<Mask, WellHeight + 1> covered{};  // columns occupied on some row 1..r
 
   int& Fill(int r) { return fill[r + kPad]; }
   int Fill(int r) const { return fill[r + kPad]; }
-  static std::uint64_t ShortRow(int r, int fill) {
-    return fill < WellWidth && fill >= WellWidth - kMostInRow ? std::uint64_t{1} << (r + kPad) : 0;
+  // Row r's bit of shortRows, with `above` the columns occupied above it.
+  static std::uint64_t ShortRow(int r, Mask row, Mask above) {
+    const Mask empty = kInside & ~row;
+    const bool open =
+        empty && !(empty & above) && (empty >> std::countr_zero(empty)) < (Mask{1} << kMostInRow);
+    return open ? std::uint64_t{1} << (r + kPad) : 0;
   }
 
   void Measure() {
     top.fill(WellHeight);
-    Mask seen = 0;
     full = false;
     shortRows = 0;
-    for (int r = WellHeight; r >= 1; --r) {
+    for (int r = 1; r <= WellHeight; ++r) {
       Fill(r) = Count(rows[r]);
       full = full || Fill(r) == WellWidth;
-      shortRows |= ShortRow(r, Fill(r));
-      seen |= rows[r];
+      shortRows |= ShortRow(r, rows[r], covered[r - 1]);
+      covered[r] = covered[r - 1] | rows[r];
     }
     // ColumnTop from the top down: the first occupied row of each column.
     Mask open = kInside;
-    for (int r = 1; r <= WellHeight && (open & seen); ++r) {
+    for (int r = 1; r <= WellHeight && (open & covered[WellHeight]); ++r) {
       for (Mask hit = rows[r] & open; hit; hit &= hit - 1) top[ColumnOf(hit)] = r - 1;
       open &= ~rows[r];
     }
@@ -344,6 +350,8 @@ class Planner {
     // the fill of their rows and the tops of the columns they rise above.
     // The look-ahead puts them into board_ and takes them out again.
     const std::array<int, WellWidth + 1> tops = board_.top;
+    // The piece's rows are short as they now are; a row below keeps its
+    // bit, as the piece can only cover its empty cells.
     const std::uint64_t shortRows = board_.shortRows;
     Mask raised = 0, addedColumns = 0;
     for (int r = first; r <= last; ++r) {
@@ -351,7 +359,7 @@ class Planner {
       board_.rows[r] |= cells;
       board_.Fill(r) += Count(cells);
       board_.shortRows &= ~(std::uint64_t{1} << (r + Board::kPad));
-      board_.shortRows |= Board::ShortRow(r, board_.Fill(r));
+      board_.shortRows |= Board::ShortRow(r, board_.rows[r], board_.covered[r - 1] | addedColumns);
       addedColumns |= cells;
       for (Mask hit = cells; hit; hit &= hit - 1) {
         const int c = ColumnOf(hit);
