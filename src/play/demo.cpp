@@ -18,9 +18,8 @@ namespace {
 constexpr int kNoScore = -10000;
 // How far a slide may carry the frame column past the walls.
 constexpr int kSlideReach = 3;
-// A frame lies within four rows and four columns: kMostInRow cells in a
-// row at most, and no further apart.
-constexpr int kMostInRow = 4;
+// A frame lies within four rows and four columns of its grid.
+constexpr int kFrameSize = 4;
 
 // The planner sees the Well as one bit mask per row, bit c for column c.
 using Mask = std::uint32_t;
@@ -61,7 +60,7 @@ struct Board {
   bool full = false;  // a row of the Well is full
   // Bit r + kPad for each Well row r that a frame dropped straight down
   // might complete: the row is not full, and its empty cells lie within
-  // kMostInRow columns with none under an occupied cell.
+  // kFrameSize columns with none under an occupied cell.
   std::uint64_t shortRows = 0;
   std::array<Mask, WellHeight + 1> covered{};  // columns occupied on some row 1..r
 
@@ -71,7 +70,7 @@ struct Board {
   static std::uint64_t ShortRow(int r, Mask row, Mask above) {
     const Mask empty = kInside & ~row;
     const bool open =
-        empty && !(empty & above) && (empty >> std::countr_zero(empty)) < (Mask{1} << kMostInRow);
+        empty && !(empty & above) && (empty >> std::countr_zero(empty)) < (Mask{1} << kFrameSize);
     return open ? std::uint64_t{1} << (r + kPad) : 0;
   }
 
@@ -137,14 +136,12 @@ struct Shape {
   struct Bottom {
     int j, bottom;
   };
-  static constexpr int kMostColumns = 4;
-  std::array<Bottom, kMostColumns> bottoms{};
+  std::array<Bottom, kFrameSize> bottoms{};
   int columnCount = 0;
   Mask columns = 0;  // the grid columns that hold cells
   // The cells of grid rows top, top + 1, ...; past bottom, a count that
   // completes no row.
-  static constexpr int kMostRows = 4;
-  std::array<int, kMostRows> counts{};
+  std::array<int, kFrameSize> counts{};
   std::uint64_t rowSpan = 0;  // bits 0 .. bottom - top
 
   Shape() = default;
@@ -175,8 +172,8 @@ struct Shape {
         columns |= Mask{1} << j;
       }
     }
-    for (int b = columnCount; b < kMostColumns; ++b) bottoms[b] = {bottoms[0].j, -2 * kBoardRows};
-    for (int k = 0; k < kMostRows; ++k) {
+    for (int b = columnCount; b < kFrameSize; ++b) bottoms[b] = {bottoms[0].j, -2 * kBoardRows};
+    for (int k = 0; k < kFrameSize; ++k) {
       counts[k] = top + k <= bottom ? At(top + k).count : -2 * WellWidth;
     }
     rowSpan = (std::uint64_t{1} << (bottom - top + 1)) - 1;
@@ -198,7 +195,7 @@ struct Shape {
 // The row a frame comes to rest on when dropped straight down at column.
 int RestingRow(const Shape& shape, const Board& board, int column) {
   int rest = WellHeight + 1;
-  for (int k = 0; k < Shape::kMostColumns; ++k) {
+  for (int k = 0; k < kFrameSize; ++k) {
     rest = std::min(rest, board.top[column + shape.bottoms[k].j] - shape.bottoms[k].bottom);
   }
   return rest;
@@ -269,7 +266,7 @@ using CompleteWeights = std::array<int, WellHeight + 1 + 2 * Board::kPad>;
 int CompletedRatingOfCells(const Shape& shape, const Board& board,
                            const CompleteWeights& completeWeight, int row) {
   int rating = 0;
-  for (int k = 0; k < Shape::kMostRows; ++k) {
+  for (int k = 0; k < kFrameSize; ++k) {
     const int r = row + shape.top + k;
     rating += board.Fill(r) + shape.counts[k] == WellWidth ? completeWeight[r + Board::kPad] : 0;
   }
@@ -332,7 +329,7 @@ class Planner {
     // The piece's cells in the Well, rows first..last.
     const int first = std::max(1, row + shape.top);
     const int last = row + shape.bottom;
-    std::array<Mask, Shape::kMostRows> added{};
+    std::array<Mask, kFrameSize> added{};
     bool cleared = board_.full;  // a full row left in the Well goes in every look-ahead
     for (int r = first; r <= last; ++r) {
       added[r - first] = Place(shape.At(r - row).cells, column) & ~board_.rows[r];
@@ -350,8 +347,9 @@ class Planner {
     // the fill of their rows and the tops of the columns they rise above.
     // The look-ahead puts them into board_ and takes them out again.
     const std::array<int, WellWidth + 1> tops = board_.top;
-    // The piece's rows are short as they now are; a row below keeps its
-    // bit, as the piece can only cover its empty cells.
+    // The piece's rows are short as they now are. A row below keeps its
+    // bit: covering its empty cells, the piece can only make it one that
+    // no drop completes, and a bit too many costs no more than a check.
     const std::uint64_t shortRows = board_.shortRows;
     Mask raised = 0, addedColumns = 0;
     for (int r = first; r <= last; ++r) {
@@ -392,7 +390,7 @@ class Planner {
     DropSet completing = 0;
     for (int r = first; r <= last; ++r) {
       const int missing = WellWidth - board_.Fill(r);
-      if (added[r - first] && missing <= kMostInRow) completing |= fillers_[r][missing];
+      if (added[r - first] && missing <= kFrameSize) completing |= fillers_[r][missing];
     }
     completing &= kept;
     // The drops are in order of their scores: the first of the others is
@@ -427,16 +425,16 @@ class Planner {
   // its contacts and holes, and the cells that rating read.
   struct Drop {
     static constexpr int kReads = 9;  // rows rest + top - 1 .. rest + bottom + 3
-    int shape, column, rest;
-    int score;         // contacts, holes and completed rows
-    Mask columns;      // the Well columns of its cells
-    Mask readColumns;  // the Well columns of the cells its rating reads
-    int firstRead;
-    std::array<Mask, kReads> reads;
+    int shape = 0, column = 0, rest = 0;
+    int score = 0;         // contacts, holes and completed rows
+    Mask columns = 0;      // the Well columns of its cells
+    Mask readColumns = 0;  // the Well columns of the cells its rating reads
+    int firstRead = 0;
+    std::array<Mask, kReads> reads{};
     // The frame's Shape::bottoms placed at the drop's column.
-    std::array<Shape::Bottom, Shape::kMostColumns> bottoms;
-    int bound;                  // Bound at its resting row
-    std::uint64_t rowsReached;  // Board::shortRows bits of the rows down to its lowest cell
+    std::array<Shape::Bottom, kFrameSize> bottoms{};
+    int bound = 0;                  // Bound at its resting row
+    std::uint64_t rowsReached = 0;  // Board::shortRows bits of the rows down to its lowest cell
   };
   // A set of drops, bit d for drops_[d].
   using DropSet = std::uint64_t;
@@ -503,17 +501,11 @@ class Planner {
       const Shape& shape = nextShapes_[f];
       for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
         Drop& drop = drops_[dropCount_++];
-        drop = {f,
-                col,
-                RestingRow(shape, board_, col),
-                0,
-                Place(shape.columns, col),
-                0,
-                0,
-                {},
-                shape.bottoms,
-                0,
-                0};
+        drop = {.shape = f,
+                .column = col,
+                .rest = RestingRow(shape, board_, col),
+                .columns = Place(shape.columns, col),
+                .bottoms = shape.bottoms};
         for (Shape::Bottom& b : drop.bottoms) b.j += col;
         drop.score = Rating(shape, board_, weights_, rowWeight_, drop.rest, col);
         drop.firstRead = drop.rest + shape.top - 1;
@@ -572,7 +564,7 @@ class Planner {
   // The drops with a cell in, and the drops that read a cell of, the Well
   // column of each bit; the drops with n cells in Well row r.
   std::array<DropSet, 32> cellDrops_{}, readDrops_{};
-  std::array<std::array<DropSet, kMostInRow + 1>, WellHeight + 1> fillers_{};
+  std::array<std::array<DropSet, kFrameSize + 1>, WellHeight + 1> fillers_{};
   // Resting rows run from kLowestRest (a frame whose lowest cell reaches
   // only row 0) to WellHeight + 1; -1 for a bound not yet worked out.
   static constexpr int kLowestRest = -6;
@@ -649,8 +641,8 @@ play::Placement PlanPlacement(PlayContext& ctx, int piece, int next, int column)
   }
   // The best total, the first in search order on equal totals. Candidates
   // are looked at best rating first, so that the look-ahead of most others
-  // stops as soon as it is clear they cannot win.
-  // An insertion sort, for a few dozen candidates.
+  // stops as soon as it is clear they cannot win (an insertion sort, for a
+  // few dozen candidates).
   std::array<int, candidates.size()> order;
   for (int k = 0; k < count; ++k) {
     int at = k;
