@@ -336,8 +336,7 @@ class Planner {
       cleared = cleared || ((board_.rows[r] | added[r - first]) & kInside) == kInside;
     }
     if (cleared) {
-      Board& after = clearedBoard_;
-      after = board_;
+      Board after = board_;
       for (int r = first; r <= last; ++r) after.rows[r] |= added[r - first];
       RemoveFullRows(after);
       after.Measure();
@@ -425,16 +424,16 @@ class Planner {
   // its contacts and holes, and the cells that rating read.
   struct Drop {
     static constexpr int kReads = 9;  // rows rest + top - 1 .. rest + bottom + 3
-    int shape = 0, column = 0, rest = 0;
-    int score = 0;         // contacts, holes and completed rows
-    Mask columns = 0;      // the Well columns of its cells
-    Mask readColumns = 0;  // the Well columns of the cells its rating reads
-    int firstRead = 0;
-    std::array<Mask, kReads> reads{};
+    int shape, column, rest;
+    int score;         // contacts, holes and completed rows
+    Mask columns;      // the Well columns of its cells
+    Mask readColumns;  // the Well columns of the cells its rating reads
+    int firstRead;
+    std::array<Mask, kReads> reads;
     // The frame's Shape::bottoms placed at the drop's column.
-    std::array<Shape::Bottom, kFrameSize> bottoms{};
-    int bound = 0;                  // Bound at its resting row
-    std::uint64_t rowsReached = 0;  // Board::shortRows bits of the rows down to its lowest cell
+    std::array<Shape::Bottom, kFrameSize> bottoms;
+    int bound;                  // Bound at its resting row
+    std::uint64_t rowsReached;  // Board::shortRows bits of the rows down to its lowest cell
   };
   // A set of drops, bit d for drops_[d].
   using DropSet = std::uint64_t;
@@ -496,16 +495,21 @@ class Planner {
   }
 
   void RateDrops() {
+    cellDrops_ = {};
+    readDrops_ = {};
+    fillers_ = {};
+    for (auto& frame : bounds_) frame.fill(-1);
     dropCount_ = 0;
     for (int f = 0; f < nextCount_; ++f) {
       const Shape& shape = nextShapes_[f];
       for (int col = ctx_.LeftmostColumn[next_][f]; col <= ctx_.RightmostColumn[next_][f]; ++col) {
         Drop& drop = drops_[dropCount_++];
-        drop = {.shape = f,
-                .column = col,
-                .rest = RestingRow(shape, board_, col),
-                .columns = Place(shape.columns, col),
-                .bottoms = shape.bottoms};
+        drop = Drop{};
+        drop.shape = f;
+        drop.column = col;
+        drop.rest = RestingRow(shape, board_, col);
+        drop.columns = Place(shape.columns, col);
+        drop.bottoms = shape.bottoms;
         for (Shape::Bottom& b : drop.bottoms) b.j += col;
         drop.score = Rating(shape, board_, weights_, rowWeight_, drop.rest, col);
         drop.firstRead = drop.rest + shape.top - 1;
@@ -552,27 +556,22 @@ class Planner {
   CompleteWeights completeWeight_{};
   bool deeperWeighsMore_ = false;  // RowWeight never falls nor goes below 0 going down
   Board board_;
-  Board clearedBoard_;  // the Well of a look-ahead that clears rows
   std::array<Shape, 4> shapes_, nextShapes_;
   int shapeCount_ = 0, nextCount_ = 0;
   int next_ = -1;
-  // The next piece's drops on the Well as it is, best score first, once the
-  // first look-ahead has rated them (dropCount_ -1 until then).
+  // From here on, what the first look-ahead sets up (dropCount_ -1 until
+  // then): the next piece's drops on the Well as it is, best score first.
   std::array<Drop, kMostDrops> drops_;
   int dropCount_ = -1;
   DropSet allDrops_ = 0;
   // The drops with a cell in, and the drops that read a cell of, the Well
   // column of each bit; the drops with n cells in Well row r.
-  std::array<DropSet, 32> cellDrops_{}, readDrops_{};
-  std::array<std::array<DropSet, kFrameSize + 1>, WellHeight + 1> fillers_{};
+  std::array<DropSet, 32> cellDrops_, readDrops_;
+  std::array<std::array<DropSet, kFrameSize + 1>, WellHeight + 1> fillers_;
   // Resting rows run from kLowestRest (a frame whose lowest cell reaches
   // only row 0) to WellHeight + 1; -1 for a bound not yet worked out.
   static constexpr int kLowestRest = -6;
-  std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> bounds_ = [] {
-    std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> none{};
-    for (auto& frame : none) frame.fill(-1);
-    return none;
-  }();
+  std::array<std::array<int, WellHeight + 2 - kLowestRest>, 4> bounds_;
 };
 
 }  // namespace
