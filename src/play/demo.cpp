@@ -76,19 +76,27 @@ struct Board {
 
   void Measure() {
     top.fill(WellHeight);
+    Mask seen = 0;
     full = false;
-    shortRows = 0;
-    for (int r = 1; r <= WellHeight; ++r) {
+    for (int r = WellHeight; r >= 1; --r) {
       Fill(r) = Count(rows[r]);
       full = full || Fill(r) == WellWidth;
-      shortRows |= ShortRow(r, rows[r], covered[r - 1]);
-      covered[r] = covered[r - 1] | rows[r];
+      seen |= rows[r];
     }
     // ColumnTop from the top down: the first occupied row of each column.
     Mask open = kInside;
-    for (int r = 1; r <= WellHeight && (open & covered[WellHeight]); ++r) {
+    for (int r = 1; r <= WellHeight && (open & seen); ++r) {
       for (Mask hit = rows[r] & open; hit; hit &= hit - 1) top[ColumnOf(hit)] = r - 1;
       open &= ~rows[r];
+    }
+  }
+
+  // shortRows and covered, for the look-ahead.
+  void MeasureShortRows() {
+    shortRows = 0;
+    for (int r = 1; r <= WellHeight; ++r) {
+      shortRows |= ShortRow(r, rows[r], covered[r - 1]);
+      covered[r] = covered[r - 1] | rows[r];
     }
   }
 };
@@ -291,11 +299,6 @@ class Planner {
         board_(BoardOf(ctx)),
         next_(next) {
     board_.Measure();
-    for (int r = 1; r <= WellHeight; ++r) completeWeight_[r + Board::kPad] = 8 * rowWeight_[r];
-    deeperWeighsMore_ = rowWeight_[1] >= 0;
-    for (int r = 2; r <= WellHeight + 1; ++r) {
-      deeperWeighsMore_ = deeperWeighsMore_ && rowWeight_[r] >= rowWeight_[r - 1];
-    }
     shapeCount_ = AddShapes(piece, shapes_);
     if (next >= 0) nextCount_ = AddShapes(next, nextShapes_);
   }
@@ -340,6 +343,7 @@ class Planner {
       for (int r = first; r <= last; ++r) after.rows[r] |= added[r - first];
       RemoveFullRows(after);
       after.Measure();
+      after.MeasureShortRows();
       return RateAgain(after, allDrops_, kNoScore, wanted, false);
     }
     // No row cleared: only the piece's cells change the Well, and with them
@@ -495,6 +499,13 @@ class Planner {
   }
 
   void RateDrops() {
+    board_.MeasureShortRows();
+    completeWeight_ = {};
+    for (int r = 1; r <= WellHeight; ++r) completeWeight_[r + Board::kPad] = 8 * rowWeight_[r];
+    deeperWeighsMore_ = rowWeight_[1] >= 0;
+    for (int r = 2; r <= WellHeight + 1; ++r) {
+      deeperWeighsMore_ = deeperWeighsMore_ && rowWeight_[r] >= rowWeight_[r - 1];
+    }
     cellDrops_ = {};
     readDrops_ = {};
     fillers_ = {};
@@ -553,14 +564,15 @@ class Planner {
   const PlayContext& ctx_;
   const std::array<int, 22>& rowWeight_;
   HaloWeights weights_;
-  CompleteWeights completeWeight_{};
-  bool deeperWeighsMore_ = false;  // RowWeight never falls nor goes below 0 going down
   Board board_;
   std::array<Shape, 4> shapes_, nextShapes_;
   int shapeCount_ = 0, nextCount_ = 0;
   int next_ = -1;
   // From here on, what the first look-ahead sets up (dropCount_ -1 until
-  // then): the next piece's drops on the Well as it is, best score first.
+  // then), and board_.shortRows with it.
+  CompleteWeights completeWeight_;
+  bool deeperWeighsMore_ = false;  // RowWeight never falls nor goes below 0 going down
+  // The next piece's drops on the Well as it is, best score first.
   std::array<Drop, kMostDrops> drops_;
   int dropCount_ = -1;
   DropSet allDrops_ = 0;
