@@ -2,16 +2,20 @@
 # What a waiting game costs: runs the window under a virtual X server and the
 # terminal display under tmux, each left alone for a while (on the menu, and
 # in a game played with no key), and prints the share of one core each used,
-# its peak memory (VmHWM) and, for the window, the time from launch to the
-# first presented frame. The runs go side by side; each figure is the
-# program's own CPU time over the measured stretch.
+# its peak memory (VmHWM); then the window's time from launch to its first
+# presented frame. The idle runs go side by side, and each figure is the
+# program's own CPU time over the measured stretch. The launches go one at a
+# time, each a second after the last one ended, as a player starts the game:
+# started back to back, or beside other programs starting, every launch also
+# waits for the X server to tear the last window down.
 #
-#   scripts/measure-idle.sh [ZANTIL] [SECONDS]
+#   scripts/measure-idle.sh [ZANTIL] [SECONDS] [LAUNCHES]
 #
-# ZANTIL defaults to build-release/bin/zantil, SECONDS to 20.
+# ZANTIL defaults to build-release/bin/zantil, SECONDS to 20, LAUNCHES to 11.
 set -euo pipefail
 bin="$(realpath "${1:-build-release/bin/zantil}")"
 seconds="${2:-20}"
+launches="${3:-11}"
 settle=6  # the game is on the menu, or playing, by then
 for tool in Xvfb tmux; do
   command -v "$tool" >/dev/null || { echo "measure-idle: $tool is missing (scripts/deps.sh --measure)" >&2; exit 1; }
@@ -38,32 +42,48 @@ Xvfb ":$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 
-ticks() {  # user + system clock ticks of a process
-  sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+# A process's CPU time in nanoseconds: the scheduler's own count where the
+# kernel keeps it (a clock tick is 0.05% of 20 s), else user + system ticks.
+cpu_ns() {
+  if [ -r "/proc/$1/schedstat" ]; then
+    awk '{print $1}' "/proc/$1/schedstat"
+  else
+    sed 's/^.*) //' "/proc/$1/stat" | awk -v hz="$(getconf CLK_TCK)" '{printf "%.0f", ($12 + $13) * 1e9 / hz}'
+  fi
 }
 
 # measure NAME PID: CPU share over the stretch and the peak memory.
 measure() {
   local name="$1" pid="$2" t0 t1 hwm
   sleep "$settle"
-  t0="$(ticks "$pid")"
+  t0="$(cpu_ns "$pid")"
   sleep "$seconds"
-  t1="$(ticks "$pid")"
+  t1="$(cpu_ns "$pid")"
   hwm="$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")"
-  awk -v n="$name" -v d="$((t1 - t0))" -v hz="$(getconf CLK_TCK)" -v s="$seconds" -v k="$hwm" \
-    'BEGIN { printf "%-26s CPU %5.2f%%   VmHWM %6.1f MB\n", n, 100 * d / hz / s, k / 1024 }'
+  awk -v n="$name" -v d="$((t1 - t0))" -v s="$seconds" -v k="$hwm" \
+    'BEGIN { printf "%-26s CPU %5.2f%%   VmHWM %6.1f MB\n", n, 100 * d / 1e9 / s, k / 1024 }'
 }
 
 window() {  # window NAME KEYS
   local dir="$work/$1"
   mkdir -p "$dir"
-  ZANTIL_START_NS="$(date +%s%N)" DISPLAY=":$display" SDL_AUDIODRIVER=dummy \
+  DISPLAY=":$display" SDL_AUDIODRIVER=dummy \
     "$bin" --display=window --mute --dir="$dir" --keys="$2" 2>"$dir/stderr" &
   local pid=$!
   measure "$1" "$pid" >"$dir/result"
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  grep -o 'first frame presented .*' "$dir/stderr" | sed 's/^/    window /' >>"$dir/result" || true
+}
+
+# launch: milliseconds from launch to the window's first presented frame, the
+# window reporting it when ZANTIL_START_NS holds the launch time.
+launch() {
+  local dir="$work/launch"
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  ZANTIL_START_NS="$(date +%s%N)" DISPLAY=":$display" SDL_AUDIODRIVER=dummy \
+    "$bin" --display=window --mute --dir="$dir" --frames=3 2>&1 |
+    sed -n 's/.*first frame presented \([0-9.]*\) ms.*/\1/p'
 }
 
 terminal() {  # terminal NAME STYLE KEYS
@@ -93,3 +113,18 @@ for name in "window, menu" "window, playing" "terminal text, menu" "terminal tex
   "terminal glyphs, playing"; do
   cat "$work/$name/result"
 done
+
+times=()
+for _ in $(seq "$launches"); do
+  sleep 1
+  times+=("$(launch)")
+done
+printf '%s\n' "${times[@]}" | sort -n | awk -v n="$launches" '
+  NF { t[++k] = $1 }
+  END {
+    if (k == 0) { print "window, launch to first frame: not reported"; exit }
+    printf "window, launch to first frame: median %.1f ms (%.1f to %.1f ms, %d launches one at a time)\n",
+      t[int((k + 1) / 2)], t[1], t[k], k
+  }'
+[ "$(id -u)" -eq 0 ] && echo "    (as root, for whom libX11 keeps no Compose cache: a player starts sooner)"
+exit 0

@@ -116,6 +116,7 @@ class TerminalDisplay final : public Display {
       : hz_(hz), timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
 
   ~TerminalDisplay() override {
+    if (g_terminal.active && !hungUp_) SendPicture();  // the last frame's, before the screen goes
     RestoreTerminal();
     if (!installed_) return;
     for (int i = 0; i < 5; ++i) ::sigaction(kSignals[i], &g_terminal.previous[i], nullptr);
@@ -177,6 +178,7 @@ class TerminalDisplay final : public Display {
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
     CheckSize();
     if (!painter_.Fits()) {
+      SendPicture();
       Hold();
       // The clock starts again where it stood: the next frame is due one
       // frame from now.
@@ -192,6 +194,7 @@ class TerminalDisplay final : public Display {
     // frames keep their number and their rate, and a terminal shows no
     // difference at 35 pictures a second.
     if ((next - timerBase_) % 2 == 1 && next == frame + 1) return next;
+    SendPicture();
     // The wait for the frame also waits for keys: one call a wake, and a
     // key is read only when poll says it is there.
     while (!hungUp_) {
@@ -206,9 +209,13 @@ class TerminalDisplay final : public Display {
     return next;
   }
 
+  // The picture goes out when the display next waits: the first frame of a
+  // pair is followed at once by the second, so its picture would stand for
+  // no time, and sending only the second halves what painting costs.
   void Present(const Picture& picture) override {
     CheckSize();
-    Write(painter_.Paint(picture));
+    picture_ = picture;
+    havePicture_ = true;
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
@@ -223,11 +230,18 @@ class TerminalDisplay final : public Display {
     const std::string_view clear = "\x1b[0m\x1b[2J";
     WriteAll(STDOUT_FILENO, clear.data(), clear.size());
     painter_.Invalidate();
+    havePicture_ = false;
   }
 
  private:
   void Write(const std::string& out) {
     if (!out.empty()) WriteAll(STDOUT_FILENO, out.data(), out.size());
+  }
+
+  void SendPicture() {
+    if (!havePicture_) return;
+    havePicture_ = false;
+    Write(painter_.Paint(picture_));
   }
 
   void CheckSize() {
@@ -296,6 +310,8 @@ class TerminalDisplay final : public Display {
   bool quitAsked_ = false;  // Ctrl+C, or the terminal hung up
   bool hungUp_ = false;
   std::vector<KeyString> pendingKeys_;  // read while waiting for the frame
+  Picture picture_;                     // presented, not sent yet
+  bool havePicture_ = false;
 };
 
 }  // namespace

@@ -11,7 +11,11 @@
 #include <iostream>
 #include <optional>
 #include <string_view>
+#ifdef __unix__
+#include <unistd.h>
+#endif
 
+#include "platform/data_folder.h"
 #include "platform/keymap.h"
 #include "platform/real_time.h"
 #include "platform/window/audio.h"
@@ -117,6 +121,28 @@ void ReportFirstFrame() {
   std::cerr << "zantil: first frame presented " << ms << " ms after launch\n";
 }
 
+// Opening a window under X11 reads the locale's Compose table, half a
+// megabyte of text, unless libX11 finds a parsed copy in its cache folder.
+// Its own default folder (~/.compose-cache) is seldom there, so the window
+// names one in our cache folder: every start after the first opens the
+// window about 10 ms sooner. A folder the player named is kept, and libX11
+// keeps no cache for root.
+void UseComposeCache() {
+#ifdef __unix__
+  if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
+  const auto cache = CacheFolderFrom(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
+  if (!cache) return;
+  const std::filesystem::path folder = *cache / "compose";
+  // libX11 reads "folder=name" as a folder and a table's name.
+  if (folder.string().find('=') != std::string::npos) return;
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec || !std::filesystem::is_directory(folder, ec)) return;  // no cache: only slower
+  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
+  setenv("XCOMPOSECACHE", folder.c_str(), 0);
+#endif
+}
+
 // Decodes the first character of a UTF-8 string.
 char32_t FirstCharacter(const char* text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text);
@@ -142,6 +168,7 @@ class SdlDisplay final : public Display {
 
   bool Open(std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    UseComposeCache();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = std::string("cannot open the game window: ") + SDL_GetError();
       return false;
@@ -211,7 +238,6 @@ class SdlDisplay final : public Display {
       SDL_RenderPresent(renderer_);
     }
     SDL_StartTextInput();
-    pads_.emplace();
     timer_.Start();
     return true;
   }
@@ -247,6 +273,10 @@ class SdlDisplay final : public Display {
     if (!presented_) {
       presented_ = true;
       ReportFirstFrame();
+      // The pads' device scan waits until the first picture is up: the
+      // window opens sooner, and a pad that is there is still announced.
+      pads_.emplace();
+      pads_->SetBoundKeys(boundKeys_);
     }
   }
 
@@ -306,6 +336,7 @@ class SdlDisplay final : public Display {
   }
 
   void SetBoundKeys(BoundKeys keys) override {
+    boundKeys_ = keys;
     if (pads_) pads_->SetBoundKeys(std::move(keys));
   }
 
@@ -690,7 +721,8 @@ class SdlDisplay final : public Display {
   std::vector<SDL_Rect> rects_;
   int tapW_ = 0, tapH_ = 0;
   SDL_Surface* lastSurface_ = nullptr;
-  std::optional<Gamepads> pads_;
+  std::optional<Gamepads> pads_;  // from the first presented picture on
+  BoundKeys boundKeys_;
 };
 
 }  // namespace
