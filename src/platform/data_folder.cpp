@@ -8,25 +8,11 @@
 
 namespace zantil::platform {
 
-namespace {
-
-// Our folder under an XDG base folder, or under its default place in the home
-// folder. A relative XDG value is invalid and ignored, as the XDG rules say.
-std::optional<std::filesystem::path> XdgFolderFrom(const char* xdgHome, const char* home,
-                                                   const std::filesystem::path& inHome) {
-  if (xdgHome && xdgHome[0] == '/') return std::filesystem::path(xdgHome) / "zantil";
-  if (home && home[0] != '\0') return std::filesystem::path(home) / inHome / "zantil";
-  return std::nullopt;
-}
-
-}  // namespace
-
 std::optional<std::filesystem::path> DataFolderFrom(const char* xdgDataHome, const char* home) {
-  return XdgFolderFrom(xdgDataHome, home, std::filesystem::path(".local") / "share");
-}
-
-std::optional<std::filesystem::path> CacheFolderFrom(const char* xdgCacheHome, const char* home) {
-  return XdgFolderFrom(xdgCacheHome, home, ".cache");
+  // A relative XDG_DATA_HOME is invalid and ignored, as the XDG rules say.
+  if (xdgDataHome && xdgDataHome[0] == '/') return std::filesystem::path(xdgDataHome) / "zantil";
+  if (home && home[0] != '\0') return std::filesystem::path(home) / ".local" / "share" / "zantil";
+  return std::nullopt;
 }
 
 std::filesystem::path DefaultDataFolder() {

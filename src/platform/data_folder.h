@@ -12,10 +12,6 @@ namespace zantil::platform {
 // $HOME/.local/share/zantil; nothing when neither gives a folder.
 std::optional<std::filesystem::path> DataFolderFrom(const char* xdgDataHome, const char* home);
 
-// The per-user cache folder, likewise: $XDG_CACHE_HOME/zantil, else
-// $HOME/.cache/zantil. What is kept there can always be made again.
-std::optional<std::filesystem::path> CacheFolderFrom(const char* xdgCacheHome, const char* home);
-
 // The data folder of this user: DataFolderFrom the environment, else from the
 // home folder of the account, else the current folder.
 std::filesystem::path DefaultDataFolder();

@@ -10,12 +10,9 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <string>
 #include <string_view>
-#ifdef __unix__
-#include <unistd.h>
-#endif
 
-#include "platform/data_folder.h"
 #include "platform/keymap.h"
 #include "platform/real_time.h"
 #include "platform/window/audio.h"
@@ -121,27 +118,31 @@ void ReportFirstFrame() {
   std::cerr << "zantil: first frame presented " << ms << " ms after launch\n";
 }
 
-// Opening a window under X11 reads the locale's Compose table, half a
-// megabyte of text, unless libX11 finds a parsed copy in its cache folder.
-// Its own default folder (~/.compose-cache) is seldom there, so the window
-// names one in our cache folder: every start after the first opens the
-// window about 10 ms sooner. A folder the player named is kept, and libX11
-// keeps no cache for root.
-void UseComposeCache() {
-#ifdef __unix__
-  if (std::getenv("XCOMPOSECACHE") || geteuid() == 0) return;
-  const auto cache = CacheFolderFrom(std::getenv("XDG_CACHE_HOME"), std::getenv("HOME"));
-  if (!cache) return;
-  const std::filesystem::path folder = *cache / "compose";
-  // libX11 reads "folder=name" as a folder and a table's name.
-  if (folder.string().find('=') != std::string::npos) return;
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec || !std::filesystem::is_directory(folder, ec)) return;  // no cache: only slower
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all, ec);
-  setenv("XCOMPOSECACHE", folder.c_str(), 0);
-#endif
-}
+// Starting SDL's video opens the host's input method in the locale of the
+// environment, and for a UTF-8 locale libX11 first reads that locale's
+// Compose table: half a megabyte of text, 10 to 15 ms of every start. The
+// window starts it in the C locale, whose Latin-1 table is small: the game
+// takes no character beyond Latin-1, whether typed or composed with a dead
+// key, and text still arrives as UTF-8.
+class InputMethodLocale {
+ public:
+  InputMethodLocale() {
+    if (const char* all = std::getenv("LC_ALL")) saved_ = all;
+    setenv("LC_ALL", "C", 1);
+  }
+  ~InputMethodLocale() {
+    if (saved_) {
+      setenv("LC_ALL", saved_->c_str(), 1);
+    } else {
+      unsetenv("LC_ALL");
+    }
+  }
+  InputMethodLocale(const InputMethodLocale&) = delete;
+  InputMethodLocale& operator=(const InputMethodLocale&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 // Decodes the first character of a UTF-8 string.
 char32_t FirstCharacter(const char* text) {
@@ -168,8 +169,12 @@ class SdlDisplay final : public Display {
 
   bool Open(std::string* error) {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    UseComposeCache();
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    bool started = false;
+    {
+      const InputMethodLocale locale;
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!started) {
       *error = std::string("cannot open the game window: ") + SDL_GetError();
       return false;
     }
