@@ -126,5 +126,4 @@ printf '%s\n' "${times[@]}" | sort -n | awk -v n="$launches" '
     printf "window, launch to first frame: median %.1f ms (%.1f to %.1f ms, %d launches one at a time)\n",
       t[int((k + 1) / 2)], t[1], t[k], k
   }'
-[ "$(id -u)" -eq 0 ] && echo "    (as root, for whom libX11 keeps no Compose cache: a player starts sooner)"
 exit 0
