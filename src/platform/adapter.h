@@ -42,6 +42,25 @@ struct Picture {
   std::uint64_t fontVersion = 0;
 };
 
+// Whether two pictures hold the same font: by their fontVersion when both
+// come from one adapter, else by the font itself.
+inline bool SameFont(const Picture& a, const Picture& b) {
+  return (a.fontVersion != 0 && a.fontVersion == b.fontVersion) || a.font == b.font;
+}
+
+// to = from, but the font is copied only when fontVersion says it changed.
+inline void AssignPicture(Picture& to, const Picture& from) {
+  if (from.fontVersion == 0 || from.fontVersion != to.fontVersion) {
+    to = from;
+    return;
+  }
+  to.cells = from.cells;
+  to.palette = from.palette;
+  to.blink = from.blink;
+  to.blinkPhaseOn = from.blinkPhaseOn;
+  to.frame = from.frame;
+}
+
 // The cell at byte `at` of a picture's cells as the attribute controller
 // reads it: its glyph, the palette registers of its foreground and
 // background (only 8 backgrounds while blinking is on) and whether the

@@ -9,7 +9,6 @@ namespace zantil::platform {
 namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
-constexpr int kMaximumScale = 4;
 constexpr int kKeyFrameLeft = 56;  // the left edge of a boxed key
 using Big = TextForm::Big;
 
@@ -246,7 +245,15 @@ char32_t Quadrant(int bits) {
   return kQuadrants[bits & 15];
 }
 
-void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
+void AppendNumber(std::string& out, unsigned value) {
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  while (count > 0) out += digits[--count];
+}
 
 void MoveTo(std::string& out, int row, int column) {
   out += "\x1b[";
@@ -257,8 +264,8 @@ void MoveTo(std::string& out, int row, int column) {
 }
 
 bool SamePicture(const Picture& a, const Picture& b) {
-  return a.cells == b.cells && a.palette == b.palette && a.font == b.font && a.blink == b.blink &&
-         (!a.blink || a.blinkPhaseOn == b.blinkPhaseOn);
+  return a.cells == b.cells && a.palette == b.palette && a.blink == b.blink &&
+         (!a.blink || a.blinkPhaseOn == b.blinkPhaseOn) && SameFont(a, b);
 }
 
 // A cell's glyph and colours as the adapter shows them.
@@ -368,7 +375,7 @@ std::string ScreenPainter::Paint(const Picture& picture) {
   std::string out;
   if (!Fits()) {
     if (!tooSmallShown_) PaintTooSmall(out);
-    last_ = picture;
+    AssignPicture(last_, picture);
     havePicture_ = true;
     return out;
   }
@@ -394,11 +401,16 @@ std::string ScreenPainter::Paint(const Picture& picture) {
     const auto* now = &picture.cells[static_cast<std::size_t>(row) * kColumns * 2];
     const auto* was = &last_.cells[static_cast<std::size_t>(row) * kColumns * 2];
     dirty[row] = everything || !std::equal(now, now + kColumns * 2, was);
-    for (int column = 0; column < kColumns && !dirty[row] && changedColours; ++column) {
-      const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
-      dirty[row] =
-          ((changedColours >> look.foreground) & 1) || ((changedColours >> look.background) & 1);
+    if (dirty[row]) {
+      // The registers the row shows, kept while its cells stay the same.
+      unsigned used = 0;
+      for (int column = 0; column < kColumns; ++column) {
+        const CellRegisters look = RegistersOfCell(picture, (row * kColumns + column) * 2);
+        used |= 1u << look.foreground | 1u << look.background;
+      }
+      rowRegisters_[row] = static_cast<std::uint16_t>(used);
     }
+    dirty[row] = dirty[row] || (rowRegisters_[row] & changedColours) != 0;
   }
   if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});
   if (scale == 1) {
@@ -414,7 +426,7 @@ std::string ScreenPainter::Paint(const Picture& picture) {
   left_ = (columns_ - width_) / 2;
   top_ = (rows_ - height_) / 2;
   next_.resize(static_cast<std::size_t>(width_) * height_);
-  std::vector<bool> changedLines(static_cast<std::size_t>(height_));
+  LineFlags changedLines{};
   auto to = next_.begin();
   for (int row = 0, line = 0; row < kRows; ++row) {
     if (row == leftOut_) continue;
@@ -427,7 +439,7 @@ std::string ScreenPainter::Paint(const Picture& picture) {
     line += scale;
   }
   const bool full = full_ || shown_.size() != next_.size();
-  if (full) std::fill(changedLines.begin(), changedLines.end(), true);
+  if (full) std::fill_n(changedLines.begin(), height_, true);
   Emit(out, full, changedLines);
   if (full) {
     shown_ = next_;
@@ -438,7 +450,7 @@ std::string ScreenPainter::Paint(const Picture& picture) {
       std::copy(from, from + width_, shown_.begin() + static_cast<std::ptrdiff_t>(line) * width_);
     }
   }
-  last_ = picture;
+  AssignPicture(last_, picture);
   havePicture_ = true;
   full_ = false;
   return out;
@@ -482,9 +494,12 @@ int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
 }
 
 bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
-  if (fontPrepared_ && preparedScale_ == scale && picture.font == preparedFont_) return false;
+  const bool sameFont = (picture.fontVersion != 0 && picture.fontVersion == preparedFontVersion_) ||
+                        picture.font == preparedFont_;
+  if (fontPrepared_ && preparedScale_ == scale && sameFont) return false;
   fontPrepared_ = true;
   preparedFont_ = picture.font;
+  preparedFontVersion_ = picture.fontVersion;
   preparedScale_ = scale;
   forms_ = MakeTextForms(picture.font);
   for (int g = 0; g < kGlyphs; ++g) {
@@ -667,7 +682,11 @@ void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
       AppendNumber(out, rgb & 0xFF);
     } else {
       out += ";5;";
-      AppendNumber(out, static_cast<unsigned>(NearestPalette256(rgb)));
+      // The palette's few colours come again and again: each nearest
+      // colour is found once.
+      auto& slot = nearest_[(rgb ^ rgb >> 7 ^ rgb >> 14) % nearest_.size()];
+      if (slot.rgb != rgb) slot = {rgb, NearestPalette256(rgb)};
+      AppendNumber(out, static_cast<unsigned>(slot.index));
     }
   };
   if (needFg) {
@@ -682,7 +701,7 @@ void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   out += 'm';
 }
 
-void ScreenPainter::Emit(std::string& out, bool full, const std::vector<bool>& changedLines) {
+void ScreenPainter::Emit(std::string& out, bool full, const LineFlags& changedLines) {
   if (full) {
     out += "\x1b[0m";
     currentFg_ = currentBg_ = kNoColour;

@@ -101,8 +101,11 @@ class ScreenPainter {
   void BuildGlyphs(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int scale,
                    const std::array<bool, kRows>& dirty);
   int ChooseLeftOutRow(const Picture& picture, const std::array<std::uint32_t, 16>& colours);
+  static constexpr int kMaximumScale = 4;
+  // Per line of the terminal: whether it is sent.
+  using LineFlags = std::array<bool, kRows * kMaximumScale>;
   // Sends the lines of next_ marked changed (all of them when full).
-  void Emit(std::string& out, bool full, const std::vector<bool>& changedLines);
+  void Emit(std::string& out, bool full, const LineFlags& changedLines);
   void SetColours(std::string& out, const Cell& cell);
   void PaintTooSmall(std::string& out);
 
@@ -114,6 +117,8 @@ class ScreenPainter {
   bool havePicture_ = false;
   bool tooSmallShown_ = false;
   Picture last_;
+  // Per row of last_: a bit for each palette register its cells show.
+  std::array<std::uint16_t, kRows> rowRegisters_{};
   // The whole picture in characters: kColumns x kRows cells of scale x
   // scale characters each.
   std::vector<Cell> picture_;
@@ -125,8 +130,16 @@ class ScreenPainter {
   std::vector<Cell> next_;
   // The SGR colours in force at the terminal; kNoColour when unknown.
   std::uint32_t currentFg_ = 0, currentBg_ = 0;
+  // The nearest 256-palette colours found so far, a colour a slot.
+  struct Nearest {
+    std::uint32_t rgb = kNoNearest;
+    int index = 0;
+  };
+  static constexpr std::uint32_t kNoNearest = 0xFFFFFFFFu;
+  std::array<Nearest, 32> nearest_{};
   // Per-glyph drawings of the font in use.
   std::array<std::uint8_t, kFontBytes> preparedFont_{};
+  std::uint64_t preparedFontVersion_ = 0;
   int preparedScale_ = 0;
   bool fontPrepared_ = false;
   std::array<TextForm, kGlyphs> forms_{};

@@ -214,7 +214,7 @@ class TerminalDisplay final : public Display {
   // no time, and sending only the second halves what painting costs.
   void Present(const Picture& picture) override {
     CheckSize();
-    picture_ = picture;
+    AssignPicture(picture_, picture);
     havePicture_ = true;
   }
 
