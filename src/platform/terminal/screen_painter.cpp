@@ -371,8 +371,9 @@ int ScreenPainter::Scale() const {
   return std::clamp(std::min(columns_ / kMinimumColumns, rows_ / kMinimumRows), 1, kMaximumScale);
 }
 
-std::string ScreenPainter::Paint(const Picture& picture) {
-  std::string out;
+const std::string& ScreenPainter::Paint(const Picture& picture) {
+  std::string& out = out_;
+  out.clear();
   if (!Fits()) {
     if (!tooSmallShown_) PaintTooSmall(out);
     AssignPicture(last_, picture);
@@ -716,14 +717,18 @@ void ScreenPainter::Emit(std::string& out, bool full, const LineFlags& changedLi
     // A changed character is sent with its neighbours: some fonts draw
     // blocks a dot wider than their cell, and a terminal clears only the
     // cells it writes, so the neighbours are written again to wipe that dot.
-    std::array<bool, kColumns * kMaximumScale> differs{};
-    for (int c = 0; c < width_; ++c) differs[c] = full || !(now[c] == was[c]);
-    const auto changed = [&](int c) {
-      return differs[c] || (c > 0 && differs[c - 1]) || (c + 1 < width_ && differs[c + 1]);
-    };
+    std::array<bool, kColumns * kMaximumScale + 2> differs{};  // from column -1
+    bool any = false;
+    for (int c = 0; c < width_; ++c) {
+      differs[c + 1] = full || !(now[c] == was[c]);
+      any = any || differs[c + 1];
+    }
+    if (!any) continue;
+    std::array<bool, kColumns * kMaximumScale> sent;
+    for (int c = 0; c < width_; ++c) sent[c] = differs[c] || differs[c + 1] || differs[c + 2];
     int c = 0;
     while (c < width_) {
-      if (!changed(c)) {
+      if (!sent[c]) {
         ++c;
         continue;
       }
@@ -731,10 +736,10 @@ void ScreenPainter::Emit(std::string& out, bool full, const LineFlags& changedLi
       // which is shorter than moving the cursor over them.
       int end = c + 1;
       for (;;) {
-        while (end < width_ && changed(end)) ++end;
+        while (end < width_ && sent[end]) ++end;
         int next = end;
-        while (next < width_ && !changed(next) && next - end < 4) ++next;
-        if (next < width_ && changed(next) && next - end < 4) {
+        while (next < width_ && !sent[next] && next - end < 4) ++next;
+        if (next < width_ && sent[next] && next - end < 4) {
           end = next;
         } else {
           break;

@@ -74,8 +74,8 @@ class ScreenPainter {
   // The terminal is large enough to show the game.
   bool Fits() const { return columns_ >= kMinimumColumns && rows_ >= kMinimumRows; }
   // The bytes that show this picture, or the too-small notice; "" when the
-  // terminal shows it already.
-  std::string Paint(const Picture& picture);
+  // terminal shows it already. They stay until the next Paint.
+  const std::string& Paint(const Picture& picture);
   // Terminal characters per cell side: 1, or more in the glyph styles when
   // the terminal is large enough.
   int Scale() const;
@@ -127,6 +127,7 @@ class ScreenPainter {
   int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
   int leftOut_ = -1;
   std::vector<Cell> shown_;
+  std::string out_;  // what the last Paint sent, its buffer kept
   std::vector<Cell> next_;
   // The SGR colours in force at the terminal; kNoColour when unknown.
   std::uint32_t currentFg_ = 0, currentBg_ = 0;
