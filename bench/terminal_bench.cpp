@@ -90,8 +90,8 @@ void BM_TerminalPaintPlay(benchmark::State& state) {
 }
 BENCHMARK(BM_TerminalPaintPlay)->ArgName("truecolour")->Arg(0)->Arg(1);
 
-// One picture of the game with palette register 8 stepping through the
-// glow's values, a new value each paint; state.range(1) 0: nothing changes.
+// The first picture of the game with palette register 8 taking a new value
+// each paint, as the glow changes it; state.range(1) 0: nothing changes.
 void BM_TerminalPaintStill(benchmark::State& state) {
   Picture picture = PlayPictures().front();
   platform::ScreenPainter painter(platform::TerminalOptions::Style::Text, DepthOf(state));

@@ -332,6 +332,25 @@ TEST(TerminalPainter, OnlyChangedCellsAreSent) {
   EXPECT_EQ(screen.At(2, 5).bg, 0xFFFFFFu);
 }
 
+// The registers a row shows are taken again whenever its cells change, so a
+// palette change reaches a colour the row took on since.
+TEST(TerminalPainter, PaletteChangeReachesColoursTakenOnLater) {
+  ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+  painter.Resize(80, 25);
+  VirtualTerminal screen(80, 25);
+  Picture p = GamePicture();
+  screen.Feed(painter.Paint(p));
+  Put(p, 7, 30, 219, 0x0D);  // a full block in register 13
+  screen.Feed(painter.Paint(p));
+  screen.ResetWritten();
+  p.palette[13] = 0x3F;
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(screen.Written(), 3);
+  EXPECT_EQ(screen.At(7, 30).bg, 0xFFFFFFu);
+  p.palette[14] = 0x00;  // a register no cell shows: nothing to send
+  EXPECT_EQ(painter.Paint(p), "");
+}
+
 TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
   EXPECT_EQ(ColourDepthFor("truecolor"), ColourDepth::TrueColour);
   EXPECT_EQ(ColourDepthFor("24bit"), ColourDepth::TrueColour);
