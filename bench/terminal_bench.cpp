@@ -2,15 +2,11 @@
 // sequences costs, on pictures of a NOVICE game played with no key.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "platform/platform.h"
-#include "platform/sound.h"
+#include "headless_run.h"
 #include "platform/terminal/screen_painter.h"
-#include "shell/context.h"
-#include "shell/program.h"
 
 namespace {
 
@@ -42,24 +38,8 @@ class RecordingDisplay final : public platform::Display {
 const std::vector<Picture>& PlayPictures() {
   static const std::vector<Picture> pictures = [] {
     std::vector<Picture> out;
-    const auto dir = std::filesystem::temp_directory_path() / "zantil_terminal_bench";
-    std::filesystem::create_directories(dir);
-    platform::RunConfig config;
-    config.seed = 7;
-    config.date = "12-18-2026";
-    config.dataDir = dir;
-    config.assetsDir = ZANTIL_ASSETS_DIR;
-    config.frames = 1900;
-    std::string error;
-    platform::ParseKeyScript("100 Space\n200 Space\n300 1\n", config.script, &error);
-    platform::Platform machine(config, std::make_unique<RecordingDisplay>(500, out),
-                               std::make_unique<platform::SilentSound>());
-    Context ctx(machine);
-    try {
-      ProgramMain(ctx);
-    } catch (const platform::RunEnded&) {
-    }
-    std::filesystem::remove_all(dir);
+    bench::RunProgram("zantil_terminal_bench", "100 Space\n200 Space\n300 1\n", 1900, 7,
+                      std::make_unique<RecordingDisplay>(500, out));
     return out;
   }();
   return pictures;
@@ -97,11 +77,11 @@ void BM_TerminalPaintStill(benchmark::State& state) {
   platform::ScreenPainter painter(platform::TerminalOptions::Style::Text, DepthOf(state));
   painter.Resize(80, 25);
   painter.Paint(picture);
-  constexpr std::uint8_t kGlow[] = {0x38, 0x07, 0x3F, 0x07};
   const bool glow = state.range(1) != 0;
   std::size_t step = 0, bytes = 0;
   for (auto _ : state) {
-    if (glow) picture.palette[8] = kGlow[step++ % 4];
+    if (glow)
+      picture.palette[8] = static_cast<std::uint8_t>(bench::kGlow[step++ % bench::kGlow.size()]);
     bytes += painter.Paint(picture).size();
   }
   Report(state, bytes);

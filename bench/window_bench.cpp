@@ -6,12 +6,9 @@
 
 #include <array>
 #include <cstdlib>
-#include <filesystem>
 
-#include "platform/headless.h"
+#include "headless_run.h"
 #include "platform/window/sdl_display.h"
-#include "shell/context.h"
-#include "shell/program.h"
 
 namespace {
 
@@ -19,27 +16,8 @@ using namespace zantil;
 
 // The menu as a headless run shows it.
 platform::Picture MenuPicture() {
-  const auto dir = std::filesystem::temp_directory_path() / "zantil_window_bench";
-  std::filesystem::create_directories(dir);
-  platform::RunConfig config;
-  config.seed = 1;
-  config.date = "12-18-2026";
-  config.dataDir = dir;
-  config.assetsDir = ZANTIL_ASSETS_DIR;
-  config.frames = 400;
-  std::string error;
-  platform::ParseKeyScript("100 Space\n200 Space\n", config.script, &error);
-  auto machine = platform::MakeHeadlessPlatform(config);
-  Context ctx(*machine);
-  try {
-    ProgramMain(ctx);
-  } catch (const platform::RunEnded&) {
-  }
-  std::filesystem::remove_all(dir);
-  return machine->LastPicture();
+  return bench::RunProgram("zantil_window_bench", "100 Space\n200 Space\n", 400, 1)->LastPicture();
 }
-
-constexpr std::array<int, 9> kGlow = {0x00, 0x20, 0x04, 0x24, 0x3C, 0x3C, 0x24, 0x04, 0x20};
 
 // state.range(0): 1 with the glow, 0 for a still picture.
 void BM_WindowFrame(benchmark::State& state) {
@@ -59,8 +37,8 @@ void BM_WindowFrame(benchmark::State& state) {
   bool quit = false;
   for (auto _ : state) {
     if (glow && ++frame % 3 == 0) {
-      picture.palette[8] = static_cast<std::uint8_t>(kGlow[step]);
-      step = (step + 1) % static_cast<int>(kGlow.size());
+      picture.palette[8] = static_cast<std::uint8_t>(bench::kGlow[step]);
+      step = (step + 1) % static_cast<int>(bench::kGlow.size());
     }
     ++picture.frame;
     display->Present(picture);
