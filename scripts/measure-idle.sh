@@ -99,7 +99,6 @@ names=("window, menu" "window, playing" "terminal text, menu" "terminal text, pl
   "terminal glyphs, playing")
 
 runs=()
-n=0
 for build in "${builds[@]}"; do
   b="${binary[$build]}"
   for i in 0 1 2 3 4; do
@@ -112,7 +111,6 @@ for build in "${builds[@]}"; do
       4) terminal "$dir" "$b" glyphs "$work/play.keys" & ;;
     esac
     runs+=($!)
-    n=$((n + 1))
   done
 done
 wait "${runs[@]}"

@@ -42,10 +42,15 @@ struct Picture {
   std::uint64_t fontVersion = 0;
 };
 
-// Whether two pictures hold the same font: by their fontVersion when both
-// come from one adapter, else by the font itself.
+// Whether two fonts, each with the fontVersion of the picture it came in,
+// are the same: by the version when one adapter numbered both, else by the
+// font itself.
+inline bool SameFont(const std::array<std::uint8_t, kFontBytes>& a, std::uint64_t aVersion,
+                     const std::array<std::uint8_t, kFontBytes>& b, std::uint64_t bVersion) {
+  return (aVersion != 0 && aVersion == bVersion) || a == b;
+}
 inline bool SameFont(const Picture& a, const Picture& b) {
-  return (a.fontVersion != 0 && a.fontVersion == b.fontVersion) || a.font == b.font;
+  return SameFont(a.font, a.fontVersion, b.font, b.fontVersion);
 }
 
 // to = from, but the font is copied only when fontVersion says it changed.

@@ -434,15 +434,13 @@ class Planner {
     Mask readColumns;  // the Well columns of the cells its rating reads
     int firstRead;
     std::array<Mask, kReads> reads;
-    // The frame's Shape::bottoms placed at the drop's column.
-    std::array<Shape::Bottom, kFrameSize> bottoms;
     int bound;                  // Bound at its resting row
     std::uint64_t rowsReached;  // Board::shortRows bits of the rows down to its lowest cell
   };
   // A set of drops, bit d for drops_[d].
   using DropSet = std::uint64_t;
   static constexpr int kMostDrops = 4 * WellWidth;  // a frame drops at WellWidth columns at most
-  static_assert(kMostDrops <= 64);
+  static_assert(kMostDrops < 64);
 
   // The best of `best` and the ratings of the drops in `redo` on `after`,
   // a Well with no full row, where only what beats `wanted` counts.
@@ -458,8 +456,7 @@ class Planner {
         continue;
       }
       const Shape& next = nextShapes_[drop.shape];
-      int rest = WellHeight + 1;
-      for (const Shape::Bottom& b : drop.bottoms) rest = std::min(rest, after.top[b.j] - b.bottom);
+      const int rest = RestingRow(next, after, drop.column);
       // Most drops reach no row they could complete.
       const bool reachesShortRow =
           (after.shortRows >> (rest + next.top + Board::kPad)) & next.rowSpan;
@@ -520,8 +517,6 @@ class Planner {
         drop.column = col;
         drop.rest = RestingRow(shape, board_, col);
         drop.columns = Place(shape.columns, col);
-        drop.bottoms = shape.bottoms;
-        for (Shape::Bottom& b : drop.bottoms) b.j += col;
         drop.score = Rating(shape, board_, weights_, rowWeight_, drop.rest, col);
         drop.firstRead = drop.rest + shape.top - 1;
         for (int k = 0; k < shape.rows; ++k) {
@@ -535,7 +530,7 @@ class Planner {
     }
     std::sort(drops_.begin(), drops_.begin() + dropCount_,
               [](const Drop& a, const Drop& b) { return a.score > b.score; });
-    allDrops_ = dropCount_ == 64 ? ~DropSet{0} : (DropSet{1} << dropCount_) - 1;
+    allDrops_ = (DropSet{1} << dropCount_) - 1;
     for (int d = 0; d < dropCount_; ++d) {
       Drop& drop = drops_[d];
       const Shape& shape = nextShapes_[drop.shape];

@@ -495,9 +495,10 @@ int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
 }
 
 bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
-  const bool sameFont = (picture.fontVersion != 0 && picture.fontVersion == preparedFontVersion_) ||
-                        picture.font == preparedFont_;
-  if (fontPrepared_ && preparedScale_ == scale && sameFont) return false;
+  if (fontPrepared_ && preparedScale_ == scale &&
+      SameFont(picture.font, picture.fontVersion, preparedFont_, preparedFontVersion_)) {
+    return false;
+  }
   fontPrepared_ = true;
   preparedFont_ = picture.font;
   preparedFontVersion_ = picture.fontVersion;

@@ -252,9 +252,7 @@ class SdlDisplay final : public Display {
   }
 
   void Present(const Picture& picture) override {
-    const bool newFont =
-        !havePicture_ || picture.fontVersion == 0 || picture.fontVersion != fontVersion_;
-    if (newFont && (!havePicture_ || picture.font != font_)) {
+    if (!havePicture_ || !SameFont(picture.font, picture.fontVersion, font_, fontVersion_)) {
       font_ = picture.font;
       changedLooks_ = true;  // every cell may look different
       looks_.fill(kNoLook);
