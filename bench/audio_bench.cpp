@@ -15,7 +15,7 @@
 #include "platform/sound/note_queue.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/square_voice.h"
-#include "platform/window/audio.h"
+#include "hosts/window/audio.h"
 
 using namespace zantil::platform;
 using Clock = std::chrono::steady_clock;

@@ -7,7 +7,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "play/catalogue.h"
 #include "play/demo.h"
 #include "shell/context.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "game/game.h"
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "shell/context.h"
 #include "shell/startup.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/context.h"
 #include "shell/program.h"

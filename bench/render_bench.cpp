@@ -3,7 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/adapter.h"
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "headless_run.h"
-#include "platform/terminal/screen_painter.h"
+#include "hosts/terminal/screen_painter.h"
 
 namespace {
 

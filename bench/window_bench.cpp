@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "headless_run.h"
-#include "platform/window/sdl_display.h"
+#include "hosts/window/sdl_display.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/keyscript.h"
-#include "platform/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace zantil::platform;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/context.h"
 #include "test_support.h"

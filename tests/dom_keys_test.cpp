@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/keymap.h"
-#include "platform/web/dom_keys.h"
+#include "hosts/web/dom_keys.h"
 
 namespace zantil::platform {
 namespace {

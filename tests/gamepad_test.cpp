@@ -1,7 +1,7 @@
 // What a gamepad's buttons and stick give, as keys of the player holding it:
 // SDL controller events made by hand, no device needed.
-#include "platform/window/gamepad_keys.h"
-#include "platform/window/gamepads.h"
+#include "hosts/window/gamepad_keys.h"
+#include "hosts/window/gamepads.h"
 
 #include <gtest/gtest.h>
 

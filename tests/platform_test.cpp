@@ -13,12 +13,12 @@
 #include <fstream>
 
 #include "platform/adapter.h"
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/keymap.h"
 #include "platform/number_text.h"
 #include "platform/random.h"
 #include "platform/record_file.h"
-#include "platform/window_options.h"
+#include "hosts/window/window_options.h"
 #include "test_support.h"
 
 namespace zantil::platform {

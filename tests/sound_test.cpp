@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/sound/music.h"
 #include "platform/sound/note_queue.h"
 #include "platform/sound/speaker.h"

@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "display/big_text.h"
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/screen_painter.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/screen_painter.h"
 #include "test_support.h"
 
 namespace {

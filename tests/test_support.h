@@ -14,7 +14,7 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/platform.h"
 #include "play/catalogue.h"
 #include "shell/context.h"

@@ -7,6 +7,11 @@ include one another):
 
     platform <- display <- play <- game, frontend, scores <- shell
 
+The hosts (hosts/NAME: headless, terminal, window, web) show the machine of
+platform/ to a player. A host includes its own headers and platform's, never
+another host's; only the shell (whose program entry chooses the host)
+includes a host, and none of the game's layers does.
+
 Prints one line for every include that points up or sideways and exits 1
 when there is any.
 
@@ -30,9 +35,29 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 
 
 def layer_of(path):
-    """The layer of a path relative to src/, or None outside the layers."""
-    first = path.replace(os.sep, "/").split("/", 1)[0]
-    return first if first in RANK else None
+    """The layer of a path relative to src/ ("hosts/NAME" for a host), or
+    None outside the layers."""
+    parts = path.replace(os.sep, "/").split("/")
+    if parts[0] == "hosts" and len(parts) > 2:
+        return "hosts/" + parts[1]
+    return parts[0] if parts[0] in RANK else None
+
+
+def why_not(own, other):
+    """Why a file of layer `own` may not include one of layer `other`, or
+    None when it may."""
+    own_host, other_host = own.startswith("hosts/"), other.startswith("hosts/")
+    if own_host and other_host:
+        return f"{other} and {own} are two hosts"
+    if own_host:
+        return None if other == "platform" else f"{other} is no layer a host stands on"
+    if other_host:
+        return None if own == "shell" else f"{other} is a host, above {own}"
+    if RANK[other] > RANK[own]:
+        return f"{other} is above {own}"
+    if RANK[other] == RANK[own]:
+        return f"{other} and {own} stand side by side"
+    return None
 
 
 def resolve(src, including_dir, name):
@@ -64,11 +89,8 @@ def upward_includes(src):
                     other = layer_of(target)
                     if other is None or other == own:
                         continue
-                    if RANK[other] > RANK[own]:
-                        why = f"{other} is above {own}"
-                    elif RANK[other] == RANK[own]:
-                        why = f"{other} and {own} stand side by side"
-                    else:
+                    why = why_not(own, other)
+                    if why is None:
                         continue
                     found.append(f"src/{path}:{number}: includes {target} ({why})")
     return found

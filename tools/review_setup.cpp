@@ -9,7 +9,7 @@
 #include "display/paint.h"
 #include "display/screen_state.h"
 #include "platform/adapter.h"
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/png_writer.h"
 #include "shell/startup.h"
 

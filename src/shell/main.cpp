@@ -10,18 +10,18 @@
 #include <vector>
 
 #include "platform/data_folder.h"
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/platform.h"
-#include "platform/terminal/terminal_display.h"
+#include "hosts/terminal/terminal_display.h"
 #include "shell/context.h"
 #include "shell/options.h"
 #include "shell/program.h"
 
 #ifdef ZANTIL_HAVE_WINDOW
-#include "platform/window/sdl_display.h"
+#include "hosts/window/sdl_display.h"
 #endif
 #ifdef ZANTIL_HAVE_WEB
-#include "platform/web/web_display.h"
+#include "hosts/web/web_display.h"
 #endif
 
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/terminal/terminal_options.h"
-#include "platform/window_options.h"
+#include "hosts/terminal/terminal_options.h"
+#include "hosts/window/window_options.h"
 
 namespace zantil {
 

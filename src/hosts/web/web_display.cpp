@@ -1,4 +1,4 @@
-#include "platform/web/web_display.h"
+#include "hosts/web/web_display.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -10,7 +10,7 @@
 #include "platform/real_time.h"
 #include "platform/sound/speaker.h"
 #include "platform/sound/square_voice.h"
-#include "platform/web/dom_keys.h"
+#include "hosts/web/dom_keys.h"
 
 // The page's side (page.js).
 EM_JS(void, PageStarted, (std::uint8_t * rgba, std::uint8_t* cells, double* frame),

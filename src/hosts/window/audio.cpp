@@ -1,4 +1,4 @@
-#include "platform/window/audio.h"
+#include "hosts/window/audio.h"
 
 #include <SDL.h>
 #include <fcntl.h>

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/window_options.h"
+#include "hosts/window/window_options.h"
 
 namespace zantil::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal_display.h"
+#include "hosts/terminal/terminal_display.h"
 
 #include "platform/real_time.h"
 
@@ -17,8 +17,8 @@
 #include <exception>
 #include <thread>
 
-#include "platform/terminal/key_decoder.h"
-#include "platform/terminal/screen_painter.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/screen_painter.h"
 
 namespace zantil::platform {
 

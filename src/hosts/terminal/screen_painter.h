@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/adapter.h"
-#include "platform/terminal/terminal_options.h"
+#include "hosts/terminal/terminal_options.h"
 
 namespace zantil::platform {
 

@@ -1,4 +1,4 @@
-#include "platform/window/gamepads.h"
+#include "hosts/window/gamepads.h"
 
 namespace zantil::platform {
 

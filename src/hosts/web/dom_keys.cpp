@@ -1,4 +1,4 @@
-#include "platform/web/dom_keys.h"
+#include "hosts/web/dom_keys.h"
 
 #include <array>
 #include <utility>

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "platform/terminal/terminal_options.h"
+#include "hosts/terminal/terminal_options.h"
 
 namespace zantil::platform {
 

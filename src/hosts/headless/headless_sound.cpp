@@ -1,6 +1,6 @@
 #include <iostream>
 
-#include "platform/headless.h"
+#include "hosts/headless/headless.h"
 #include "platform/sound/speaker.h"
 
 namespace zantil::platform {

@@ -1,4 +1,4 @@
-#include "platform/terminal/screen_painter.h"
+#include "hosts/terminal/screen_painter.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "platform/terminal/key_decoder.h"
+#include "hosts/terminal/key_decoder.h"
 
 #include <algorithm>
 #include <cstddef>

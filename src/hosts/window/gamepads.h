@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "platform/window/gamepad_keys.h"
+#include "hosts/window/gamepad_keys.h"
 
 namespace zantil::platform {
 

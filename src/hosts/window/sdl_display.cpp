@@ -1,4 +1,4 @@
-#include "platform/window/sdl_display.h"
+#include "hosts/window/sdl_display.h"
 
 #include <SDL.h>
 
@@ -15,8 +15,8 @@
 
 #include "platform/keymap.h"
 #include "platform/real_time.h"
-#include "platform/window/audio.h"
-#include "platform/window/gamepads.h"
+#include "hosts/window/audio.h"
+#include "hosts/window/gamepads.h"
 
 namespace zantil::platform {
 

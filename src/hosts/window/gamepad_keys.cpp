@@ -1,4 +1,4 @@
-#include "platform/window/gamepad_keys.h"
+#include "hosts/window/gamepad_keys.h"
 
 #include <cstdlib>
 

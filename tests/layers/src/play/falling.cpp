@@ -1,0 +1,2 @@
+// A game layer that reaches into a host.
+#include "hosts/window/sdl_display.h"
