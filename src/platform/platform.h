@@ -65,6 +65,11 @@ class Display {
   // (the window puts it in its title): a pause, a file that could not be
   // saved. Empty clears it.
   virtual void SetStatus(std::string_view /*status*/) {}
+  // A notice the host draws over the picture, outside the emulated screen,
+  // until it is called again: a line each (the pause's band, the key help).
+  // No lines clear it. The game's own screen, and so every dump, screenshot
+  // and recording, stays as it is.
+  virtual void SetOverlay(std::span<const std::string> /*lines*/) {}
   // A message the user must see before the program ends (a window shows it
   // in a box and waits for it to be closed).
   virtual void ShowMessage(std::string_view /*message*/) {}
@@ -186,6 +191,8 @@ class Platform {
   void SetStatus(std::string_view status);
   // Where gamepads look up the keys they stand for.
   void SetBoundKeys(BoundKeys keys) { display_->SetBoundKeys(std::move(keys)); }
+  // A notice over the picture (Display::SetOverlay); no lines clear it.
+  void SetOverlay(std::span<const std::string> lines) { display_->SetOverlay(lines); }
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.
