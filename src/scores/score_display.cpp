@@ -42,6 +42,7 @@ platform::KeyString WaitForKey(ScoresContext& ctx) {
 
 // Edits the buffer until Enter (true) or Esc (false).
 bool EditInitials(ScoresContext& ctx, std::string& buffer) {
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Initials);
   for (int k = 1; k <= 3; ++k) DrawInitial(ctx, buffer, k, false);
   while (!ctx.platform.PollKey().empty()) {
   }
@@ -175,6 +176,7 @@ void EnterInitials(ScoresContext& ctx) {
     SaveScoreTables(ctx);
     throw;
   }
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Menu);
   if (confirmed) FileEntry(ctx, p, buffer);
   SaveScoreTables(ctx);
   ClearWells(ctx, p);

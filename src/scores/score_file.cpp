@@ -168,6 +168,7 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   if (occasion == SaveOccasion::Shutdown && entry.Added.empty()) return;
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
   std::string reason;
+  ctx.platform.BeginSharedSave(path);
   platform::FileLock lock;
   bool written = lock.Acquire(path.string() + ".lock", &reason);
   if (written) {
@@ -178,6 +179,7 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
         ctx.platform.SaveFile(path, EncodeScoreFile(ctx.ScoreTables, entry.TablesDate), &reason);
   }
   lock.Release();
+  ctx.platform.EndSharedSave(path);
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {
     entry.Unsaved = true;

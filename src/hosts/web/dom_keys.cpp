@@ -105,4 +105,15 @@ HostKey HostKeyFromDom(const DomKeyEvent& event) {
   return key;
 }
 
+bool PageTakesKey(const DomKeyEvent& event, const std::string& key,
+                  const std::function<bool(const std::string&)>& bound) {
+  if (key.empty()) return false;
+  if (key == "\x11" || key == std::string("\0\x10", 2)) return true;
+  if (bound && bound(key)) return true;
+  if (event.ctrl || event.alt || event.meta) return false;
+  const bool functionKey = event.key.size() >= 2 && event.key[0] == 'F' && event.key[1] >= '1' &&
+                           event.key[1] <= '9';
+  return event.key != "Tab" && !functionKey;
+}
+
 }  // namespace zantil::platform
