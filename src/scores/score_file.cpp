@@ -131,7 +131,7 @@ std::string ReadFile(ScoresContext& ctx, bool create) {
     return entry.Unreadable ? reason : "";
   }
   // Readable again, with nothing waiting to be saved: nothing is lost.
-  if (wasUnreadable && !entry.Unsaved) ctx.platform.NoteSave(path, "");
+  if (wasUnreadable && entry.Added.empty()) ctx.platform.NoteSave(path, "");
   std::vector<int> damaged;
   entry.FileTables = DecodeScoreFile(bytes, today, &damaged);
   entry.TablesDate = today;
@@ -201,8 +201,8 @@ std::vector<std::uint8_t> EncodeScoreFile(const ScoreTableSet& tables, std::stri
 
 void LoadScoreTables(ScoresContext& ctx) {
   ReadFile(ctx, true);
-  // A reading replaces the tables; only entries whose saving failed stay.
-  if (!ctx.entry.Unsaved) ctx.entry.Added.clear();
+  // The file's tables, with the entries it does not hold yet (those whose
+  // saving failed) filed in again.
   ctx.ScoreTables = Merge(ctx.entry.FileTables, ctx.entry.Added, ctx.entry.TablesDate);
   PlaceFiledEntries(ctx);
 }
@@ -237,14 +237,12 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   PlaceFiledEntries(ctx);
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {
-    entry.Unsaved = true;
     Report(ctx, failed + platform::ShownPath(path) + ": " + reason +
                     "; the high scores stay in memory but are not saved");
     return;
   }
   entry.FileTables = ctx.ScoreTables;
   entry.Added.clear();
-  entry.Unsaved = false;
   entry.LastReport.clear();
 }
 
