@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/key_help.h"
 #include "platform/data_folder.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     options.run.scriptFile = options.keysFile;
+    // A scripted run goes on whether or not anyone watches.
+    options.window.hold = false;
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
   // Tests of interrupted saves stop the program between the steps of a save.
@@ -154,6 +157,7 @@ int main(int argc, char** argv) {
   Context ctx(*machine);
   // A gamepad's presses enter the queue as the keys the players have bound.
   machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
+  machine->SetKeyHelp([&ctx] { return KeyHelpLines(ctx.KeyBindings); });
   int status = 0;
   try {
     ProgramMain(ctx);
