@@ -310,6 +310,7 @@ TEST_F(ScoreFileTest, InsertScorePositionsAndTies) {
     int position;
   } cases[] = {{5000, 1}, {1000, 1}, {950, 2}, {800, 3}, {100, 10}, {99, -1}};
   for (const auto& c : cases) {
+    Restart(folder);
     LoadScoreTables(*ctx);
     const int position = InsertScore(*ctx, 1, c.score, "NEW");
     EXPECT_EQ(position, c.position) << c.score;

@@ -5,16 +5,13 @@
 #include <string>
 
 #include "frontend/frontend_context.h"
+#include "platform/keymap.h"
 #include "platform/record_file.h"
 
 namespace zantil {
 namespace {
 
 constexpr int kDigitZero = 48;  // settings are stored as 48 + value
-
-platform::KeyString Extended(int scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
 
 void Report(const std::string& message) { std::cerr << "zantil: " << message << "\n"; }
 
@@ -30,7 +27,10 @@ platform::KeyString FieldKey(std::span<const std::uint8_t> field) {
 
 KeyTable DefaultKeyBindings() {
   KeyTable keys;  // every binding empty
-  keys[1] = {Extended(75), Extended(77), Extended(80), Extended(72), " "};
+  using platform::ExtendedKey;
+  namespace scan = platform::scan;
+  keys[1] = {ExtendedKey(scan::Left), ExtendedKey(scan::Right), ExtendedKey(scan::Down),
+             ExtendedKey(scan::Up), " "};
   keys[2] = {"4", "6", "2", "8", "0"};
   return keys;
 }

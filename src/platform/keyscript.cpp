@@ -22,13 +22,31 @@ using namespace std::string_view_literals;
 
 // Keys with names, in the order KeyItemText prefers them.
 constexpr std::array<NamedKey, 25> kNamedKeys = {{
-    {"Space", " "sv},      {"Enter", "\r"sv},    {"Esc", "\x1b"sv},    {"Backspace", "\b"sv},
-    {"Tab", "\t"sv},       {"Up", "\0\x48"sv},   {"Down", "\0\x50"sv}, {"Left", "\0\x4b"sv},
-    {"Right", "\0\x4d"sv}, {"Home", "\0\x47"sv}, {"End", "\0\x4f"sv},  {"PgUp", "\0\x49"sv},
-    {"PgDn", "\0\x51"sv},  {"Ins", "\0\x52"sv},  {"Del", "\0\x53"sv},  {"F1", "\0\x3b"sv},
-    {"F2", "\0\x3c"sv},    {"F3", "\0\x3d"sv},   {"F4", "\0\x3e"sv},   {"F5", "\0\x3f"sv},
-    {"F6", "\0\x40"sv},    {"F7", "\0\x41"sv},   {"F8", "\0\x42"sv},   {"F9", "\0\x43"sv},
-    {"F10", "\0\x44"sv},
+    {"Space", " "sv},
+    {"Enter", {&kEnterKey, 1}},
+    {"Esc", {&kEscapeKey, 1}},
+    {"Backspace", {&kBackspaceKey, 1}},
+    {"Tab", {&kTabKey, 1}},
+    {"Up", kExtendedKey<scan::Up>},
+    {"Down", kExtendedKey<scan::Down>},
+    {"Left", kExtendedKey<scan::Left>},
+    {"Right", kExtendedKey<scan::Right>},
+    {"Home", kExtendedKey<scan::Home>},
+    {"End", kExtendedKey<scan::End>},
+    {"PgUp", kExtendedKey<scan::PageUp>},
+    {"PgDn", kExtendedKey<scan::PageDown>},
+    {"Ins", kExtendedKey<scan::Insert>},
+    {"Del", kExtendedKey<scan::Delete>},
+    {"F1", kExtendedKey<scan::F1>},
+    {"F2", kExtendedKey<scan::F1 + 1>},
+    {"F3", kExtendedKey<scan::F1 + 2>},
+    {"F4", kExtendedKey<scan::F1 + 3>},
+    {"F5", kExtendedKey<scan::F1 + 4>},
+    {"F6", kExtendedKey<scan::F1 + 5>},
+    {"F7", kExtendedKey<scan::F1 + 6>},
+    {"F8", kExtendedKey<scan::F1 + 7>},
+    {"F9", kExtendedKey<scan::F1 + 8>},
+    {"F10", kExtendedKey<scan::F10>},
 }};
 
 bool ParseNumber(std::string_view text, int base, unsigned long long& value) {
@@ -53,20 +71,20 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
       return true;
     }
   }
-  const auto letterAfter = [&](std::string_view prefix, int& letter) {
+  const auto letterAfter = [&](std::string_view prefix, char& upper) {
     if (token.size() != prefix.size() + 1 || token.substr(0, prefix.size()) != prefix) return false;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token.back())));
     if (c < 'A' || c > 'Z') return false;
-    letter = c - 'A';
+    upper = c;
     return true;
   };
-  int letter = 0;
-  if (letterAfter("Ctrl+", letter)) {
-    item.key = std::string(1, static_cast<char>(letter + 1));
+  char upper = 'A';
+  if (letterAfter("Ctrl+", upper)) {
+    item.key = std::string(1, ControlKey(upper));
     return true;
   }
-  if (letterAfter("Alt+", letter)) {
-    item.key = std::string{'\0', static_cast<char>(LetterScanCode(letter))};
+  if (letterAfter("Alt+", upper)) {
+    item.key = AltKey(upper);
     return true;
   }
   unsigned long long value = 0;
@@ -83,7 +101,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
       why = "e: takes a scan code 0..255: " + QuotedWord(token);
       return false;
     }
-    item.key = std::string{'\0', static_cast<char>(value)};
+    item.key = ExtendedKey(static_cast<int>(value));
     return true;
   }
   if (token.starts_with("dump=") || token.starts_with("shot=")) {

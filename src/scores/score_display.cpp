@@ -5,6 +5,7 @@
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
+#include "platform/keymap.h"
 #include "play/wells.h"
 #include "scores/score_file.h"
 #include "scores/scores_context.h"
@@ -16,11 +17,11 @@ constexpr int kInitialsRow = 18;
 constexpr int kNormalBackground = kBlack;
 constexpr int kCursorBackground = kLightBlue;
 
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
-const std::string kBackspace = "\b";
-const std::string kLeft{'\0', 75};
-const std::string kRight{'\0', 77};
+const std::string kEnter(1, platform::kEnterKey);
+const std::string kEsc(1, platform::kEscapeKey);
+const std::string kBackspace(1, platform::kBackspaceKey);
+const std::string kLeft = platform::ExtendedKey(platform::scan::Left);
+const std::string kRight = platform::ExtendedKey(platform::scan::Right);
 
 // Character k (1..3) of the buffer under the texts, on both pages.
 void DrawInitial(ScoresContext& ctx, const std::string& buffer, int k, bool cursor) {

@@ -27,11 +27,10 @@ struct EntryState {
   // empty until they have been set up once.
   ScoreTableSet FileTables;
   std::string TablesDate;
-  // The entries filed since the file was last read, in the order filed. A
-  // save merges them into the file as it is then.
+  // The entries filed that the file does not hold yet, in the order filed.
+  // A save merges them into the file as it is then and, once written, drops
+  // them; a reading keeps them, so a failed save loses nothing.
   std::vector<AddedEntry> Added;
-  // The last writing failed, so Added survives the next readings.
-  bool Unsaved = false;
   // The last problem reported about the file, so that a damaged file read on
   // every pass of the title page is reported once.
   std::string LastReport;

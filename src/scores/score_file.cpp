@@ -156,8 +156,8 @@ std::vector<std::uint8_t> EncodeScoreFile(const ScoreTableSet& tables, std::stri
 
 void LoadScoreTables(ScoresContext& ctx) {
   ReadFile(ctx, true);
-  // A reading replaces the tables; only entries whose saving failed stay.
-  if (!ctx.entry.Unsaved) ctx.entry.Added.clear();
+  // The file's tables, with the entries it does not hold yet (those whose
+  // saving failed) filed in again.
   ctx.ScoreTables = Merge(ctx.entry.FileTables, ctx.entry.Added, ctx.entry.TablesDate);
 }
 
@@ -180,14 +180,12 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   lock.Release();
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {
-    entry.Unsaved = true;
     Report(ctx, "cannot write " + path.string() + ": " + reason +
                     "; the high scores stay in memory but are not saved");
     return;
   }
   entry.FileTables = ctx.ScoreTables;
   entry.Added.clear();
-  entry.Unsaved = false;
   entry.LastReport.clear();
 }
 

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "zantil " << ZANTIL_VERSION << "\n";
+    std::cout << VersionText(ZANTIL_VERSION);
     return 0;
   }
   if (!options.keysFile.empty()) {
