@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/glyphs.h"
+#include "platform/utf8.h"
 
 namespace zantil::platform {
 
@@ -294,24 +295,6 @@ CellLook Look(const Picture& picture, const std::array<std::uint32_t, 16>& colou
 bool IsNumberSign(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U',' || ch == U'.'; }
 
 }  // namespace
-
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 ColourDepth ColourDepthFor(const char* colorterm) {
   if (!colorterm) return ColourDepth::Palette256;
@@ -762,7 +745,7 @@ void ScreenPainter::Emit(std::string& out, bool full, const LineFlags& changedLi
       MoveTo(out, top_ + row, left_ + c);
       for (; c < end; ++c) {
         SetColours(out, now[c]);
-        AppendUtf8(out, now[c].ch);
+        utf8::Append(out, now[c].ch);
       }
     }
   }

@@ -61,9 +61,6 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
 // characters, wrapped further when the terminal is narrower.
 std::vector<std::string> TooSmallNotice(int columns, int rows);
 
-// Appends the UTF-8 bytes of a code point.
-void AppendUtf8(std::string& out, char32_t ch);
-
 class ScreenPainter {
  public:
   ScreenPainter(TerminalOptions::Style style, ColourDepth depth);

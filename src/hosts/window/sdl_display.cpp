@@ -16,6 +16,7 @@
 #include "platform/keymap.h"
 #include "platform/overlay.h"
 #include "platform/real_time.h"
+#include "platform/utf8.h"
 #include "hosts/window/audio.h"
 #include "hosts/window/gamepads.h"
 
@@ -145,12 +146,11 @@ class InputMethodLocale {
   std::optional<std::string> saved_;
 };
 
-// Decodes the first character of a UTF-8 string.
+// The first character of a UTF-8 string; U+FFFD (no key of ours) when it
+// starts with no character.
 char32_t FirstCharacter(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s[0] < 0x80) return s[0];
-  if ((s[0] & 0xE0) == 0xC0 && s[1]) return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-  return 0xFFFF;  // outside Latin-1: no key of ours
+  const utf8::Decoded first = utf8::DecodeFirst(text);
+  return first.valid ? first.ch : utf8::kReplacement;
 }
 
 class SdlDisplay final : public Display {
