@@ -13,12 +13,12 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/window/audio.h"
+#include "hosts/window/gamepads.h"
 #include "platform/keymap.h"
 #include "platform/overlay.h"
 #include "platform/real_time.h"
 #include "platform/utf8.h"
-#include "hosts/window/audio.h"
-#include "hosts/window/gamepads.h"
 
 namespace zantil::platform {
 
@@ -301,32 +301,13 @@ class SdlDisplay final : public Display {
           quit = true;
           break;
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            dirty_ = true;
-            fullRedraw_ = true;
-          } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     event.window.event == SDL_WINDOWEVENT_RESTORED) {
-            // The window's own copy of the picture is still right: send it again.
-            dirty_ = true;
-            resend_ = true;
-          }
-          Attention(event.window.event);
+          WindowChanged(event.window);
           break;
         case SDL_KEYDOWN:
           KeyDown(event.key, keys);
           break;
         case SDL_TEXTINPUT:
-          if (suppressText_) {
-            suppressText_ = false;
-            break;
-          }
-          {
-            HostKey key;
-            key.code = HostKeyCode::Text;
-            key.ch = FirstCharacter(event.text.text);
-            auto mapped = MapHostKey(key);
-            if (!mapped.empty()) keys.push_back(std::move(mapped));
-          }
+          TextTyped(event.text, keys);
           break;
         default:
           if (pads_) pads_->Handle(event, keys);
@@ -377,6 +358,31 @@ class SdlDisplay final : public Display {
   }
 
  private:
+  void WindowChanged(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      dirty_ = true;
+      fullRedraw_ = true;
+    } else if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_RESTORED) {
+      // The window's own copy of the picture is still right: send it again.
+      dirty_ = true;
+      resend_ = true;
+    }
+    Attention(event.event);
+  }
+
+  // A typed character, unless the key that typed it was taken already.
+  void TextTyped(const SDL_TextInputEvent& event, std::vector<KeyString>& keys) {
+    if (suppressText_) {
+      suppressText_ = false;
+      return;
+    }
+    HostKey key;
+    key.code = HostKeyCode::Text;
+    key.ch = FirstCharacter(event.text);
+    auto mapped = MapHostKey(key);
+    if (!mapped.empty()) keys.push_back(std::move(mapped));
+  }
+
   void KeyDown(const SDL_KeyboardEvent& event, std::vector<KeyString>& keys) {
     suppressText_ = false;
     const SDL_Keymod mods = static_cast<SDL_Keymod>(event.keysym.mod);
