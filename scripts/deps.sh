@@ -4,9 +4,20 @@
 # when it can, what the browser build and its test need (emscripten,
 # node-acorn, chromium and the test's npm packages). Without those the web
 # test is skipped, and says so. With --measure it installs, instead of the
-# browser's tools, what scripts/measure-idle.sh needs.
+# browser's tools, what scripts/measure-idle.sh needs. Inside a git
+# checkout it also makes git use the repository's own hooks
+# (scripts/git-hooks), unless another hooks folder is set already.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+
+if command -v git >/dev/null 2>&1 && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  hooks="$(git -C "$root" config core.hooksPath || true)"
+  if [ -z "$hooks" ]; then
+    git -C "$root" config core.hooksPath scripts/git-hooks
+  elif [ "$hooks" != scripts/git-hooks ]; then
+    echo "zantil: git keeps its hooks in $hooks; scripts/git-hooks is left unused" >&2
+  fi
+fi
 
 # Installs the Debian packages named that are not installed yet.
 install_packages() {

@@ -4,6 +4,8 @@
 #include <initializer_list>
 #include <utility>
 
+#include "platform/keymap.h"
+
 namespace zantil::platform {
 
 int StickDirection(int previous, int value) {
@@ -36,9 +38,9 @@ KeyString PadActionKey(PadAction action, int player, const BoundKeys& keys) {
       if (!keys) return {};
       return keys(player, static_cast<int>(action) - static_cast<int>(PadAction::Left));
     case PadAction::Escape:
-      return KeyString(1, '\x1b');
+      return KeyString(1, kEscapeKey);
     case PadAction::Quit:
-      return KeyString(1, '\x11');
+      return KeyString(1, ControlKey('Q'));
     case PadAction::None:
       break;
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/key_help.h"
 #include "platform/data_folder.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"
@@ -71,17 +72,26 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "zantil " << ZANTIL_VERSION << "\n";
+    std::cout << VersionText(ZANTIL_VERSION);
     return 0;
   }
   if (!options.keysFile.empty()) {
-    // Read through once now, so that a bad line stops the run before it
-    // begins; the run reads it again as it goes.
-    if (!platform::CheckKeyScript(options.keysFile, &error)) {
+    // Checked through now, so that a bad line stops the run before it begins.
+    bool readWhole = false;
+    if (!platform::PrepareKeyScript(options.keysFile, options.run.script, readWhole, &error)) {
       std::cerr << "zantil: " << error << "\n";
       return 2;
     }
-    options.run.scriptFile = options.keysFile;
+    if (!readWhole) options.run.scriptFile = options.keysFile;
+    // A scripted run goes on whether or not anyone watches.
+    options.window.hold = false;
+  }
+  if (options.run.record) {
+    options.run.recording = platform::KeyRecorder::Open(*options.run.record, &error);
+    if (!options.run.recording) {
+      std::cerr << "zantil: " << error << "\n";
+      return 2;
+    }
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
   // Tests of interrupted saves stop the program between the steps of a save.
@@ -154,6 +164,7 @@ int main(int argc, char** argv) {
   Context ctx(*machine);
   // A gamepad's presses enter the queue as the keys the players have bound.
   machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
+  machine->SetKeyHelp([&ctx] { return KeyHelpLines(ctx.KeyBindings); });
   int status = 0;
   try {
     ProgramMain(ctx);

@@ -28,7 +28,8 @@ HostKey HostKeyFromDom(const DomKeyEvent& event);
 // the browser from acting on it), given the KeyString it maps to and
 // whether a player has bound that key. The browser keeps its shortcuts: a
 // key with Ctrl, Alt or Meta other than Ctrl+Q and Alt+Q (which end a game),
-// Tab and the function keys, unless a player has bound the key.
+// Tab and the function keys but F1 (the key help), unless a player has
+// bound the key.
 bool PageTakesKey(const DomKeyEvent& event, const std::string& key,
                   const std::function<bool(const std::string&)>& bound);
 

@@ -7,14 +7,13 @@
 // buttons in place of a keyboard on a touch screen.
 //
 // The page (index.html) gives Module.canvas, Module.stage (the element that
-// goes fullscreen), Module.message (where errors and the status show),
-// Module.band (the notice over the picture) and Module.controls (the
-// buttons, each with data-key or data-pad, and the initials' input).
+// goes fullscreen), Module.message (where errors and the status show) and
+// Module.controls (the buttons, each with data-key or data-pad, and the
+// initials' input).
 'use strict';
 
 Module.zantilWeb = (function () {
   var kWidth = 640, kHeight = 350;
-  var kHoldText = 'PAUSED - tap or press a key';
   var web = {
     state: 'loading',  // then 'running', 'ended' or 'failed'
     frame: -1,
@@ -289,7 +288,6 @@ Module.zantilWeb = (function () {
     height = Math.max(1, Math.floor(height));
     canvas.style.width = width + 'px';
     canvas.style.height = height + 'px';
-    if (Module.band) Module.band.style.fontSize = Math.max(12, Math.round(height / 16)) + 'px';
     var ratio = window.devicePixelRatio || 1;
     var wanted = Math.max(1, Math.ceil(width * ratio / kWidth), Math.ceil(height * ratio / kHeight));
     if (wanted !== multiple) {
@@ -332,19 +330,6 @@ Module.zantilWeb = (function () {
     screen.fillRect(0, 0, canvas.width, canvas.height);
   };
 
-  // The band over the picture: the hold's notice, else the game's.
-  var gameOverlay = '';
-  function showBand() {
-    var text = web.held ? kHoldText : gameOverlay;
-    if (!Module.band) return;
-    Module.band.textContent = text;
-    Module.band.hidden = text === '';
-  }
-  web.overlay = function (text) {
-    gameOverlay = text;
-    showBand();
-  };
-
   // ---- the game's side ------------------------------------------------------
   web.started = function (display, rgba, cells, framePtr) {
     web.display = display;
@@ -361,7 +346,6 @@ Module.zantilWeb = (function () {
     web.state = 'ended';
     web.display = 0;
     web.held = false;
-    showBand();
     show('The game has ended. Reload the page to play again.');
   };
 
@@ -404,13 +388,11 @@ Module.zantilWeb = (function () {
   function hold() {
     if (web.state !== 'running' || web.held) return;
     web.held = true;
-    showBand();
     if (audio) audio.suspend();
   }
   function resume() {
     if (!web.held || document.hidden || web.state !== 'running') return;
     web.held = false;
-    showBand();
     if (audio) audio.resume();
     wakeNow();
   }

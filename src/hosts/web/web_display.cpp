@@ -3,12 +3,14 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <span>
 #include <optional>
 
 #include "platform/keymap.h"
+#include "platform/overlay.h"
 #include "platform/pad_keys.h"
 #include "platform/real_time.h"
 #include "platform/sound/speaker.h"
@@ -21,7 +23,6 @@ EM_JS(void, PageStarted, (void* display, std::uint8_t* rgba, std::uint8_t* cells
 EM_JS(void, PageEnded, (), { Module.zantilWeb.ended(); });
 EM_JS(void, PagePicture, (int x, int y, int w, int h), { Module.zantilWeb.picture(x, y, w, h); });
 EM_JS(void, PageStatus, (const char* text), { Module.zantilWeb.status(UTF8ToString(text)); });
-EM_JS(void, PageOverlay, (const char* text), { Module.zantilWeb.overlay(UTF8ToString(text)); });
 EM_JS(void, PageMessage, (const char* text), { Module.zantilWeb.message(UTF8ToString(text)); });
 EM_JS(void, PageBlank, (), { Module.zantilWeb.blank(); });
 EM_JS(void, PageSoundReady, (void* sound), { Module.zantilWeb.soundReady(sound); });
@@ -93,19 +94,7 @@ class WebDisplay final : public Display {
     shownFrame_ = static_cast<double>(picture.frame);
     if (changed.Empty()) return;
     RenderCells(picture, pixels_, changed.left, changed.top, changed.right, changed.bottom);
-    const int x0 = changed.left * kCellWidth, x1 = changed.right * kCellWidth;
-    const int y0 = changed.top * kScanLines, y1 = changed.bottom * kScanLines;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        const std::size_t at = static_cast<std::size_t>(y) * kPictureWidth + x;
-        const std::uint32_t rgb = pixels_[at];
-        rgba_[at * 4] = static_cast<std::uint8_t>(rgb >> 16);
-        rgba_[at * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
-        rgba_[at * 4 + 2] = static_cast<std::uint8_t>(rgb);
-        rgba_[at * 4 + 3] = 0xFF;
-      }
-    }
-    PagePicture(x0, y0, x1 - x0, y1 - y0);
+    Show(changed);
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
@@ -124,9 +113,8 @@ class WebDisplay final : public Display {
   }
 
   void SetOverlay(std::span<const std::string> lines) override {
-    std::string text;
-    for (const auto& line : lines) text += (text.empty() ? "" : "\n") + line;
-    PageOverlay(text.c_str());
+    overlay_.assign(lines.begin(), lines.end());
+    if (!holding_) OverlayChanged();
   }
 
   void SetBoundKeys(BoundKeys keys) override { boundKeys_ = std::move(keys); }
@@ -215,10 +203,52 @@ class WebDisplay final : public Display {
   // No frame passes until the page goes on (a tap, a key, a pad's button),
   // or closes; the page shows the notice and stops the sound meanwhile.
   void Hold() {
+    holding_ = true;
+    OverlayChanged();
     while (PageHeld() && !PageClosing()) {
       PageSleep(200);
       if (PagePadsSeen() && !ReadPads(false).empty()) PageResume();
     }
+    holding_ = false;
+    OverlayChanged();
+  }
+
+  // The lines over the picture now: the hold's, else the game's.
+  std::span<const std::string> OverlayLines() const {
+    if (holding_) return {&kHoldLines[0], 1};
+    return overlay_;
+  }
+
+  void OverlayChanged() {
+    if (havePicture_) Show({0, 0, kColumns, kRows});
+  }
+
+  // Hands the cells of `rect` to the page, with the band over them where
+  // there is one.
+  void Show(const CellRect& rect) {
+    const auto lines = OverlayLines();
+    const std::vector<std::uint32_t>* shown = &pixels_;
+    if (!lines.empty()) {
+      view_.resize(pixels_.size());
+      const auto begin = static_cast<std::ptrdiff_t>(rect.top) * kScanLines * kPictureWidth;
+      const auto end = static_cast<std::ptrdiff_t>(rect.bottom) * kScanLines * kPictureWidth;
+      std::copy(pixels_.begin() + begin, pixels_.begin() + end, view_.begin() + begin);
+      DrawOverlayBand(view_, last_.font, lines, rect.top, rect.bottom);
+      shown = &view_;
+    }
+    const int x0 = rect.left * kCellWidth, x1 = rect.right * kCellWidth;
+    const int y0 = rect.top * kScanLines, y1 = rect.bottom * kScanLines;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::size_t at = static_cast<std::size_t>(y) * kPictureWidth + x;
+        const std::uint32_t rgb = (*shown)[at];
+        rgba_[at * 4] = static_cast<std::uint8_t>(rgb >> 16);
+        rgba_[at * 4 + 1] = static_cast<std::uint8_t>(rgb >> 8);
+        rgba_[at * 4 + 2] = static_cast<std::uint8_t>(rgb);
+        rgba_[at * 4 + 3] = 0xFF;
+      }
+    }
+    PagePicture(x0, y0, x1 - x0, y1 - y0);
   }
 
   std::uint32_t Now() const { return static_cast<std::uint32_t>(emscripten_get_now()); }
@@ -282,8 +312,12 @@ class WebDisplay final : public Display {
 
   double frameMs_;
   double start_ = 0;
+  static inline const std::string kHoldLines[1] = {"PAUSED - tap or press a key"};
   std::vector<std::uint32_t> pixels_;
+  std::vector<std::uint32_t> view_;  // pixels_ with the band over them
   std::vector<std::uint8_t> rgba_;
+  std::vector<std::string> overlay_;
+  bool holding_ = false;
   Picture last_;
   bool havePicture_ = false;
   double shownFrame_ = 0;
