@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +58,10 @@ struct TracedRun {
         dup2(none, STDIN_FILENO);
       }
       for (const std::string& assignment : env) putenv(const_cast<char*>(assignment.c_str()));
+      // The leak checker cannot work in a traced process (the sanitizer
+      // build); the other runs of the program check for leaks.
+      const char* asan = getenv("ASAN_OPTIONS");
+      setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
       std::vector<char*> argv{const_cast<char*>(exe.c_str())};
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
@@ -105,6 +110,10 @@ struct TracedRun {
     if (!onPty) output = zantil::testing::ReadFile(outputFile);
   }
   bool Loaded(const std::string& name) const { return maps.find(name) != std::string::npos; }
+  // The end of the output, where the messages are.
+  std::string Tail() const {
+    return output.substr(output.size() - std::min<std::size_t>(output.size(), 1500));
+  }
 };
 
 #ifdef ZANTIL_TEST_WINDOW
@@ -143,17 +152,19 @@ TEST_P(HostLoadingRun, SdlComesOnlyWithTheWindowOrTheTerminalsFirstNote) {
   std::ofstream(folder / "quiet.keys") << "100 Space\n200 Space\n250 S\n300 1\n";
   std::vector<std::string> args{"--dir=" + (folder / "data").string()};
   for (const std::string& arg : c.args) {
-    if (arg == "KEYS") args.push_back("--keys=" + (folder / "play.keys").string());
-    else if (arg == "QUIET") args.push_back("--keys=" + (folder / "quiet.keys").string());
-    else args.push_back(arg);
+    if (arg == "KEYS")
+      args.push_back("--keys=" + (folder / "play.keys").string());
+    else if (arg == "QUIET")
+      args.push_back("--keys=" + (folder / "quiet.keys").string());
+    else
+      args.push_back(arg);
   }
   // The terminal at ten times the speed, past the game's first note.
   if (c.onPty) args.insert(args.end(), {"--hz=700", "--frames=1400"});
   TracedRun run;
-  run.Run(kProgram, args, {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen"}, c.onPty,
-          folder);
+  run.Run(kProgram, args, {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen"}, c.onPty, folder);
   if (IsSkipped()) return;
-  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_EQ(run.status, 0) << run.Tail();
   ASSERT_FALSE(run.maps.empty());
   EXPECT_TRUE(run.Loaded("/zantil")) << "the map names the program";
   EXPECT_EQ(run.Loaded("SDL"), c.sdl) << run.maps;
@@ -180,20 +191,19 @@ TEST(HostLoading, AMissingModuleIsReported) {
   asked.Run(exe, {"--display=window", dir}, env, false, folder);
   if (::testing::Test::IsSkipped()) return;
   EXPECT_EQ(asked.status, 1);
-  EXPECT_NE(asked.output.find("zantil: the window module is not installed: there is no " +
-                              (folder / "bin" / ZANTIL_TEST_WINDOW_MODULE_FROM_BIN)
-                                  .lexically_normal()
-                                  .string()),
+  EXPECT_NE(asked.output.find(
+                "zantil: the window module is not installed: there is no " +
+                (folder / "bin" / ZANTIL_TEST_WINDOW_MODULE_FROM_BIN).lexically_normal().string()),
             std::string::npos)
       << asked.output;
   EXPECT_NE(asked.output.find("--display=terminal"), std::string::npos) << asked.output;
 
   TracedRun atTerminal;
   atTerminal.Run(exe, {"--frames=30", dir}, env, true, folder);
-  EXPECT_EQ(atTerminal.status, 0) << atTerminal.output;
+  EXPECT_EQ(atTerminal.status, 0) << atTerminal.Tail();
   EXPECT_NE(atTerminal.output.find("; playing in this terminal (--display=terminal)"),
             std::string::npos)
-      << atTerminal.output;
+      << atTerminal.Tail();
   EXPECT_FALSE(atTerminal.Loaded("SDL"));
 }
 #endif

@@ -21,10 +21,11 @@ const platform::WindowHost* LoadWindowHost(const std::filesystem::path& exeDir,
     *error = "the window module is not installed: there is no " + path.string();
     return nullptr;
   }
-  // Every symbol bound now: a module that lacks one fails here, with a
-  // message, rather than at its first call. Never closed: the display and
-  // the sound it makes live until the program ends.
-  void* module = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Functions bound at their first call, as the loader binds a linked
+  // library's: binding all of SDL2's up front would cost the window's start
+  // a millisecond. Never closed: the display and the sound it makes live
+  // until the program ends.
+  void* module = ::dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (!module) {
     *error = "the window module cannot be loaded: " + std::string(::dlerror());
     return nullptr;

@@ -17,8 +17,7 @@ std::filesystem::path WindowModulePath(const std::filesystem::path& exeDir);
 // Loads the module (once; later calls find it loaded). nullptr, and in
 // `error` what went wrong, when it is missing, cannot be loaded or is of
 // another build.
-const platform::WindowHost* LoadWindowHost(const std::filesystem::path& exeDir,
-                                           std::string* error);
+const platform::WindowHost* LoadWindowHost(const std::filesystem::path& exeDir, std::string* error);
 
 // The terminal's sound: silence when muted; otherwise the window module's
 // audio, loaded when the first note is played, so that a run that plays
