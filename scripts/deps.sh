@@ -13,7 +13,9 @@
 #                               without those the web test is skipped
 #
 # The game's own packages come without their recommendations, which it does
-# not need; the tools keep theirs.
+# not need; the tools keep theirs. Inside a git checkout the default level and
+# --measure also make git use the repository's own hooks (scripts/git-hooks),
+# unless another hooks folder is set already.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 level="${1:-}"
@@ -81,6 +83,15 @@ web_build=(emscripten node-acorn)
 if [ "$level" = --web ]; then
   install_packages -- "${web_build[@]}"
   exit 0
+fi
+
+if command -v git >/dev/null 2>&1 && git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  hooks="$(git -C "$root" config core.hooksPath || true)"
+  if [ -z "$hooks" ]; then
+    git -C "$root" config core.hooksPath scripts/git-hooks
+  elif [ "$hooks" != scripts/git-hooks ]; then
+    echo "zantil: git keeps its hooks in $hooks; scripts/git-hooks is left unused" >&2
+  fi
 fi
 
 install_packages -- "${test_packages[@]}"

@@ -136,8 +136,8 @@ TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
   file += Record(std::string("A\nB"), 9999);                       // 5
   file += Record("\x01\x02\x03", 100);                             // 6
   file += Record("HLF", 12.5f);                                    // 7: not whole
-  file += Record("WID", 10000000);                                 // 8: wider than the column
-  file += Record("TOP", HighestScore);                             // 9 kept
+  file += Record("WID", 100000000);                                // 8: wider than the column
+  file += Record("TOP", HighestScore);                             // 9 kept: eight digits
   for (int i = 10; i <= 20; ++i) file += Record("FIN", 500);
   file += DateRecord(kToday);
   file += "extra";  // beyond the 21 records: ignored
@@ -153,6 +153,7 @@ TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
     EXPECT_EQ(Entry(0, i).score, 10000.0f - 1000.0f * (i - 1)) << i;
   }
   EXPECT_EQ(Entry(0, 9).score, HighestScore);
+  EXPECT_EQ(Entry(0, 9).score, 99999992.0f);
   EXPECT_EQ(Entry(1, 10).initials, "FIN");
 
   // A second reading of the same file does not repeat the report.
@@ -284,7 +285,7 @@ TEST_F(ScoreFileTest, AFailedSaveIsShownAndMadeGoodByTheNextSave) {
   InsertScore(*ctx, 0, 12345, "NEW");
   SaveScoreTables(*ctx);
   const std::string report = ::testing::internal::GetCapturedStderr();
-  const std::string reason = std::strerror(EISDIR);
+  const std::string reason = "it cannot be read (it is a folder, not a regular file)";
   EXPECT_NE(report.find(ScorePath().string() + ": " + reason), std::string::npos) << report;
   EXPECT_EQ(status, "cannot save " + ScorePath().string() + ": " + reason);
   EXPECT_EQ(machine->SaveProblems(),

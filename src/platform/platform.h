@@ -92,6 +92,7 @@ struct RunConfig {
   KeyScript script;                                 // lines in memory (tests)
   std::optional<std::filesystem::path> scriptFile;  // --keys, read as the run goes
   std::optional<std::filesystem::path> record;      // --record
+  std::shared_ptr<KeyRecorder> recording;           // --record, opened before the run
   std::optional<std::uint64_t> frames;              // --frames
   std::optional<std::filesystem::path> dump;        // --dump
   std::optional<std::filesystem::path> screenshot;  // --screenshot
@@ -228,7 +229,7 @@ class Platform {
   std::optional<ScriptLine> scriptLine_;
   bool scriptEnded_ = false;
   std::uint64_t lastKeyFrame_ = 0;
-  std::unique_ptr<class KeyRecorder> recorder_;
+  std::shared_ptr<KeyRecorder> recorder_;
   std::string status_;
   std::vector<std::pair<std::filesystem::path, std::string>> saveProblems_;
   int saveSteps_ = 0;

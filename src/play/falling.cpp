@@ -6,6 +6,7 @@
 
 #include "display/frame_clock.h"
 #include "display/screen_state.h"
+#include "platform/keymap.h"
 #include "play/demo.h"
 #include "play/drawing.h"
 #include "play/hazards.h"
@@ -190,9 +191,9 @@ bool HandleKey(PlayContext& ctx, KeyString k) {
     return false;
   }
   const KeyString a = OtherCase(k);
-  const KeyString ctrlQ(1, '\x11');
-  const KeyString altQ{'\0', '\x10'};
-  const KeyString esc(1, '\x1b');
+  const KeyString ctrlQ(1, platform::ControlKey('Q'));
+  const KeyString altQ = platform::AltKey('Q');
+  const KeyString esc(1, platform::kEscapeKey);
   const int& delay = ctx.falling.CurrentFallDelay;
   for (int t = 1; t <= ctx.PlayerCount; ++t) {
     if (k == ctrlQ || k == altQ) {

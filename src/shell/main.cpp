@@ -75,13 +75,20 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.keysFile.empty()) {
-    // Read through once now, so that a bad line stops the run before it
-    // begins; the run reads it again as it goes.
-    if (!platform::CheckKeyScript(options.keysFile, &error)) {
+    // Checked through now, so that a bad line stops the run before it begins.
+    bool readWhole = false;
+    if (!platform::PrepareKeyScript(options.keysFile, options.run.script, readWhole, &error)) {
       std::cerr << "zantil: " << error << "\n";
       return 2;
     }
-    options.run.scriptFile = options.keysFile;
+    if (!readWhole) options.run.scriptFile = options.keysFile;
+  }
+  if (options.run.record) {
+    options.run.recording = platform::KeyRecorder::Open(*options.run.record, &error);
+    if (!options.run.recording) {
+      std::cerr << "zantil: " << error << "\n";
+      return 2;
+    }
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
   // Tests of interrupted saves stop the program between the steps of a save.

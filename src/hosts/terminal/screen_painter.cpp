@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/glyphs.h"
+
 namespace zantil::platform {
 
 namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
-constexpr int kKeyFrameLeft = 56;  // the left edge of a boxed key
 using Big = TextForm::Big;
 
 // ---- the text style's characters -----------------------------------------
@@ -32,12 +33,11 @@ void SetBigPair(std::array<TextForm, kGlyphs>& forms, int first, char32_t ch) {
 }
 
 // The big logo: a wall with three towers, then the name standing on a bar.
-// The first nine columns repeat glyphs 1..3 and 33..35 after 1..6, 33..38.
-constexpr std::u32string_view kLogoWallTop = U"▄█▄▄█▄";       // glyphs 1..6
-constexpr std::u32string_view kLogoWall = U"██████";          // glyphs 33..38
-constexpr std::u32string_view kLogoName = U" ZANTIL ";        // glyphs 7..14
-constexpr std::u32string_view kLogoNameBar = U" ▀▀▀▀▀▀ ";     // glyphs 39..46
-constexpr std::u32string_view kLogoSmall = U"PIECFALPUZZLE";  // glyphs 15..27
+constexpr std::u32string_view kLogoWallTop = U"▄█▄▄█▄";
+constexpr std::u32string_view kLogoWall = U"██████";
+constexpr std::u32string_view kLogoName = U" ZANTIL ";
+constexpr std::u32string_view kLogoNameBar = U" ▀▀▀▀▀▀ ";
+constexpr std::u32string_view kLogoSmall = U"PIECFALPUZZLE";
 
 bool Lit(const std::uint8_t* lines, int x, int y) { return (lines[y] >> (7 - x)) & 1; }
 
@@ -118,70 +118,79 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
       Set(forms, g, GlyphKind::FramePiece, ch);
     }
   }
-  Set(forms, 0, GlyphKind::Blank, U' ');
-  Set(forms, 32, GlyphKind::Blank, U' ');
-  Set(forms, 191, GlyphKind::Blank, U' ');  // the logo's letter spacer
+  Set(forms, glyph::Blank, GlyphKind::Blank, U' ');
+  Set(forms, glyph::Space, GlyphKind::Blank, U' ');
+  Set(forms, glyph::LogoSpacer, GlyphKind::Blank, U' ');
 
   // Big lettering.
-  for (int k = 0; k < 8; ++k) SetBigPair(forms, 160 + 2 * k, U'A' + k);  // A..H
-  Set(forms, 176, GlyphKind::Letter, U'I', Big::Single);
-  for (int k = 9; k <= 15; ++k) SetBigPair(forms, 159 + 2 * k, U'A' + k);   // J..P
-  for (int k = 16; k <= 25; ++k) SetBigPair(forms, 160 + 2 * k, U'A' + k);  // Q..Z
-  for (int d = 0; d < 10; ++d) SetBigPair(forms, 128 + 2 * d, U'0' + d);
-  SetBigPair(forms, 153, U'?');
-  SetBigPair(forms, 158, U'/');
-  SetBigPair(forms, 111, U'→');
-  SetBigPair(forms, 113, U'←');
-  SetBigPair(forms, 115, U'↑');
-  SetBigPair(forms, 117, U'↓');
+  for (char32_t c = U'A'; c <= U'Z'; ++c)
+    if (c != U'I') SetBigPair(forms, glyph::BigLetter(static_cast<char>(c)), c);
+  Set(forms, glyph::BigLetter('I'), GlyphKind::Letter, U'I', Big::Single);
+  for (int d = 0; d < 10; ++d) SetBigPair(forms, glyph::BigDigit(d), U'0' + d);
+  SetBigPair(forms, glyph::BigQuestionMark, U'?');
+  SetBigPair(forms, glyph::BigSlash, U'/');
+  SetBigPair(forms, glyph::BigArrowRight, U'→');
+  SetBigPair(forms, glyph::BigArrowLeft, U'←');
+  SetBigPair(forms, glyph::BigArrowUp, U'↑');
+  SetBigPair(forms, glyph::BigArrowDown, U'↓');
   const std::pair<int, char32_t> bigSingles[] = {
-      {148, U'.'}, {149, U':'},  {150, U','}, {151, U';'}, {152, U'!'},
-      {155, U'`'}, {156, U'\''}, {157, U'-'}, {212, U'('}, {213, U')'}};
+      {glyph::BigFullStop, U'.'},        {glyph::BigColon, U':'},
+      {glyph::BigComma, U','},           {glyph::BigSemicolon, U';'},
+      {glyph::BigExclamation, U'!'},     {glyph::BigOpenQuote, U'`'},
+      {glyph::BigCloseQuote, U'\''},     {glyph::BigHyphen, U'-'},
+      {glyph::BigOpenParenthesis, U'('}, {glyph::BigCloseParenthesis, U')'}};
   for (const auto& [code, ch] : bigSingles) Set(forms, code, GlyphKind::Sign, ch, Big::Single);
 
   // The frame of a boxed key.
-  const std::pair<int, char32_t> frame[] = {{47, U'╭'}, {48, U'─'}, {49, U'╮'}, {50, U'╰'},
-                                            {51, U'─'}, {52, U'╯'}, {56, U'│'}, {57, U'│'}};
+  const std::pair<int, char32_t> frame[] = {
+      {glyph::KeyFrameTopLeft, U'╭'},  {glyph::KeyFrameTop, U'─'},
+      {glyph::KeyFrameTopRight, U'╮'}, {glyph::KeyFrameBottomLeft, U'╰'},
+      {glyph::KeyFrameBottom, U'─'},   {glyph::KeyFrameBottomRight, U'╯'},
+      {glyph::KeyFrameLeft, U'│'},     {glyph::KeyFrameRight, U'│'}};
   for (const auto& [code, ch] : frame) Set(forms, code, GlyphKind::FramePiece, ch);
 
   // The one-cell lettering.
   const std::pair<int, char32_t> small[] = {
-      {53, U'0'},  {54, U'1'},  {55, U'2'},  {58, U'3'},   {59, U'4'},  {60, U'5'},
-      {61, U'6'},  {62, U'7'},  {63, U'8'},  {214, U'9'},  {215, U'.'}, {217, U'-'},
-      {218, U','}, {220, U':'}, {221, U'!'}, {222, U'\''}, {223, U'/'}};
-  for (const auto& [code, ch] : small) Set(forms, code, KindOf(ch), ch, Big::No, true);
-  for (int k = 0; k < 17; ++k) Set(forms, 79 + k, GlyphKind::Letter, U'A' + k, Big::No, true);
-  for (int k = 0; k < 9; ++k) Set(forms, 119 + k, GlyphKind::Letter, U'R' + k, Big::No, true);
-  for (int k = 0; k < 13; ++k) Set(forms, 15 + k, GlyphKind::Letter, kLogoSmall[k], Big::No, true);
+      {glyph::SmallFullStop, U'.'},    {glyph::SmallHyphen, U'-'},
+      {glyph::SmallComma, U','},       {glyph::SmallColon, U':'},
+      {glyph::SmallExclamation, U'!'}, {glyph::SmallApostrophe, U'\''},
+      {glyph::SmallSlash, U'/'}};
+  for (int d = 0; d < 10; ++d)
+    Set(forms, glyph::SmallDigit(d), GlyphKind::Digit, U'0' + d, Big::No, true);
+  for (const auto& [code, ch] : small) Set(forms, code, GlyphKind::Sign, ch, Big::No, true);
+  for (char32_t c = U'A'; c <= U'Z'; ++c)
+    Set(forms, glyph::SmallLetter(static_cast<char>(c)), GlyphKind::Letter, c, Big::No, true);
+  for (int k = 0; k < 13; ++k)
+    Set(forms, glyph::LogoSmallLetters + k, GlyphKind::Letter, kLogoSmall[k], Big::No, true);
 
   // The big logo.
   for (int k = 0; k < 6; ++k) {
-    Set(forms, 1 + k, GlyphKind::Block, kLogoWallTop[k]);
-    Set(forms, 33 + k, GlyphKind::Block, kLogoWall[k]);
+    Set(forms, glyph::LogoWallTop + k, GlyphKind::Block, kLogoWallTop[k]);
+    Set(forms, glyph::LogoWall + k, GlyphKind::Block, kLogoWall[k]);
   }
   for (int k = 0; k < 8; ++k) {
     const char32_t name = kLogoName[k];
-    Set(forms, 7 + k, name == U' ' ? GlyphKind::Blank : GlyphKind::Letter, name);
+    Set(forms, glyph::LogoName + k, name == U' ' ? GlyphKind::Blank : GlyphKind::Letter, name);
     const char32_t bar = kLogoNameBar[k];
-    Set(forms, 39 + k, bar == U' ' ? GlyphKind::Blank : GlyphKind::Block, bar);
+    Set(forms, glyph::LogoNameBar + k, bar == U' ' ? GlyphKind::Blank : GlyphKind::Block, bar);
   }
-  Set(forms, 216, GlyphKind::Block, U'█');  // the logo cursor
+  Set(forms, glyph::LogoCursor, GlyphKind::Block, U'█');
 
   // The lines-left badge, three cells wide and two high: its digit in the
   // middle of the upper row, on the badge's ground.
-  for (int figure = 0; figure < 5; ++figure) {
+  for (int left = 5; left >= 1; --left) {
     for (int i = 0; i < 3; ++i) {
-      Set(forms, 64 + 3 * figure + i, GlyphKind::Blank, U' ');
-      Set(forms, 96 + 3 * figure + i, GlyphKind::Blank, U' ');
+      Set(forms, glyph::LinesLeftUpper(left) + i, GlyphKind::Blank, U' ');
+      Set(forms, glyph::LinesLeftLower(left) + i, GlyphKind::Blank, U' ');
     }
-    Set(forms, 65 + 3 * figure, GlyphKind::Digit, static_cast<char32_t>(U'5' - figure));
+    Set(forms, glyph::LinesLeftUpper(left) + 1, GlyphKind::Digit, U'0' + left);
   }
 
   // Joined blocks, two glyphs a cell of the well: filled in the foreground,
   // a dark line on the right where the block joins nothing (so neighbouring
   // pieces stay apart).
-  Set(forms, 219, GlyphKind::Block, U'█');
-  for (int g = 224; g < kGlyphs; g += 2) {
+  Set(forms, glyph::FullBlock, GlyphKind::Block, U'█');
+  for (int g = glyph::BlockAlone; g < kGlyphs; g += 2) {
     const std::uint8_t* right = &font[static_cast<std::size_t>(g + 1) * kScanLines];
     int edge = 0;
     for (int y = 3; y <= 10; ++y) edge += Lit(right, kCellWidth - 1, y);
@@ -619,7 +628,7 @@ void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint
       }
       const int cells = end - start;
       int offset = 0;
-      const bool framed = start > 0 && looks[start - 1].glyph == kKeyFrameLeft;
+      const bool framed = start > 0 && looks[start - 1].glyph == glyph::KeyFrameLeft;
       if (number) {
         offset = cells - count;
       } else if (framed || bg != colours[0]) {
