@@ -201,7 +201,7 @@ TEST(HostLoading, AMissingModuleIsReported) {
   TracedRun atTerminal;
   atTerminal.Run(exe, {"--frames=30", dir}, env, true, folder);
   EXPECT_EQ(atTerminal.status, 0) << atTerminal.Tail();
-  EXPECT_NE(atTerminal.output.find("; playing in this terminal (--display=terminal)"),
+  EXPECT_NE(atTerminal.output.find("zantil: playing in this terminal (--display=terminal)"),
             std::string::npos)
       << atTerminal.Tail();
   EXPECT_FALSE(atTerminal.Loaded("SDL"));

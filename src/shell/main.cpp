@@ -42,14 +42,14 @@ double SecondsSinceMidnightNow() {
 // When no window can be shown for `reason`: a run started without
 // --display at a terminal plays in it (true); otherwise the program says why
 // and what else it can do (false).
-[[maybe_unused]] bool FallBackToTerminal(zantil::Options& options, const std::string& reason,
-                                         const std::string& details) {
+[[maybe_unused]] bool FallBackToTerminal(zantil::Options& options, const std::string& reason) {
+  std::cerr << "zantil: " << reason << "\n";
   if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-    std::cerr << "zantil: " << reason << "; playing in this terminal (--display=terminal)\n";
+    std::cerr << "zantil: playing in this terminal (--display=terminal)\n";
     options.display = zantil::Options::Display::Terminal;
     return true;
   }
-  std::cerr << "zantil: " << reason << details << ".\n" << kOtherDisplays;
+  std::cerr << kOtherDisplays;
   return false;
 }
 
@@ -122,16 +122,20 @@ int main(int argc, char** argv) {
 #ifndef ZANTIL_HAVE_WEB
   // Without X11 or Wayland (a console, SSH) a window cannot be seen.
   if (options.display == Options::Display::Window && !HasGraphicalDisplay() &&
-      !FallBackToTerminal(options, "no graphical display",
-                          " (DISPLAY and WAYLAND_DISPLAY are not set)"))
+      !FallBackToTerminal(options, "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)"))
     return 1;
 #endif
-#if defined(ZANTIL_HAVE_WINDOW)
-  // SDL2 comes with the window's module, loaded only to show the window.
+
+#if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
+  // SDL2 comes with the window's module, loaded only to show the window. A
+  // window that cannot be shown (no module, or no display that opens) is
+  // said; started from a terminal without --display, the game plays there.
   const platform::WindowHost* windowHost = nullptr;
+  std::unique_ptr<platform::Display> window;
   if (options.display == Options::Display::Window) {
     windowHost = LoadWindowHost(options.run.exeDir, &error);
-    if (!windowHost && !FallBackToTerminal(options, error, "")) return 1;
+    if (windowHost) window = windowHost->makeDisplay(options.window, options.run.hz, &error);
+    if (!window && !FallBackToTerminal(options, error)) return 1;
   }
 #endif
 
@@ -163,14 +167,9 @@ int main(int argc, char** argv) {
     machine = std::make_unique<platform::Platform>(
         options.run, platform::MakeWebDisplay(options.run), platform::MakeWebSound(options.run));
 #elif defined(ZANTIL_HAVE_WINDOW)
-    auto display = windowHost->makeDisplay(options.window, options.run.hz, &error);
-    if (!display) {
-      std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
-      return 1;
-    }
     auto sound = windowHost->makeSound(options.run);
     machine =
-        std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
+        std::make_unique<platform::Platform>(options.run, std::move(window), std::move(sound));
 #else
     std::cerr << "zantil: this build has no window; run with --display=none\n";
     return 1;
