@@ -286,7 +286,11 @@ TEST_F(ScoreFileTest, AFailedSaveIsShownAndMadeGoodByTheNextSave) {
   SaveScoreTables(*ctx);
   const std::string report = ::testing::internal::GetCapturedStderr();
   const std::string reason = "it cannot be read (it is a folder, not a regular file)";
-  EXPECT_NE(report.find(ScorePath().string() + ": " + reason), std::string::npos) << report;
+  // Reported once, by the reading; the save leaves the folder alone.
+  EXPECT_EQ(report, "zantil: cannot read " + ScorePath().string() +
+                        ": it is a folder, not a regular file; the high scores in memory are "
+                        "used, and none is saved while it cannot be read\n");
+  EXPECT_TRUE(fs::is_empty(ScorePath()));
   EXPECT_EQ(status, "cannot save " + ScorePath().string() + ": " + reason);
   EXPECT_EQ(machine->SaveProblems(),
             std::vector<std::string>{ScorePath().string() + " could not be saved: " + reason});

@@ -466,6 +466,42 @@ TEST(TerminalPainter, TooSmallNoticeFitsAndWraps) {
 }
 
 // Runs the program on the terminal display in a pseudo-terminal.
+TEST(TerminalPainter, AnOverlayCoversTheMiddleRowsAndTheyComeBackAfter) {
+  ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+  painter.Resize(80, 25);
+  VirtualTerminal screen(80, 25);
+  Picture p = GamePicture();
+  for (int row = 0; row < kRows; ++row)
+    PutText(p, row, 2, std::string(1, static_cast<char>(79 + row % 17)), 15);
+  screen.Feed(painter.Paint(p));
+  std::vector<std::u32string> before;
+  for (int row = 0; row < kRows; ++row) before.push_back(screen.Row(row));
+
+  const std::vector<std::string> pause{"PAUSED - press a key"};
+  painter.SetOverlay(pause);
+  screen.ResetWritten();
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(screen.Written(), 3 * 80) << "the band's three rows, nothing else";
+  EXPECT_EQ(Utf8(screen.Row(12)), std::string(30, ' ') + "PAUSED - press a key");
+  for (const int row : {11, 13}) {
+    EXPECT_EQ(Utf8(screen.Row(row)), "") << row;
+    EXPECT_NE(screen.At(row, 0).bg, 0u) << "the band has a ground of its own";
+  }
+  EXPECT_EQ(screen.Row(10), before[10]);
+  EXPECT_EQ(screen.Row(14), before[14]);
+
+  // A change under the band stays under it.
+  PutText(p, 12, 2, "\x51", 15);
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(Utf8(screen.Row(12)), std::string(30, ' ') + "PAUSED - press a key");
+
+  painter.SetOverlay({});
+  screen.Feed(painter.Paint(p));
+  before[12] = U"  C";  // glyph 0x51 of the lettering
+  for (int row = 0; row < kRows; ++row) EXPECT_EQ(screen.Row(row), before[row]) << row;
+  EXPECT_EQ(screen.At(12, 0).bg, 0u);
+}
+
 class TerminalRun : public ::testing::Test {
  protected:
   // Starts the program; `signal` (if not 0) is sent once the picture shows.

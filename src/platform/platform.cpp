@@ -21,6 +21,8 @@ namespace zantil::platform {
 
 namespace {
 constexpr double kTicksPerSecond = 18.2065;
+constexpr double kNoticeSeconds = 5;
+const KeyString kF1{'\0', '\x3b'};
 }
 
 Platform::Platform(RunConfig config, std::unique_ptr<Display> display,
@@ -66,6 +68,14 @@ void Platform::WaitRetrace() {
 }
 
 void Platform::BeginFrame() {
+  if (frame_ == 0 && !sound_->Problem().empty()) {
+    notice_ = sound_->Problem();
+    noticeUntil_ = static_cast<std::uint64_t>(kNoticeSeconds * config_.hz);
+    ShowStatus();
+  } else if (!notice_.empty() && frame_ >= noticeUntil_) {
+    notice_.clear();
+    ShowStatus();
+  }
   adapter_.TakePicture(frame_, picture_);
   display_->Present(picture_);
   sound_->AdvanceToFrame(frame_, config_.hz);
@@ -73,7 +83,7 @@ void Platform::BeginFrame() {
   bool quit = false;
   std::vector<KeyString> hostKeys;
   display_->TakeInput(hostKeys, quit);
-  for (const auto& key : hostKeys) Enqueue(key);
+  for (const auto& key : hostKeys) HostKey(key);
 
   while (TakeScriptLine(frame_)) {
     for (const auto& item : scriptLine_->items) {
@@ -130,6 +140,34 @@ void Platform::Enqueue(const KeyString& key) {
   keys_.push_back(key);
   lastKeyFrame_ = frame_;
 }
+
+void Platform::HostKey(const KeyString& key) {
+  if (!help_.empty()) {
+    help_.clear();
+    ShowOverlay();
+    return;
+  }
+  if (key == kF1 && keyHelp_) {
+    help_ = keyHelp_();
+    if (!help_.empty()) {
+      ShowOverlay();
+      return;
+    }
+  }
+  Enqueue(key);
+}
+
+void Platform::SetKeyHelp(KeyHelp help) {
+  keyHelp_ = std::move(help);
+  ShowStatus();
+}
+
+void Platform::SetOverlay(std::span<const std::string> lines) {
+  overlay_.assign(lines.begin(), lines.end());
+  ShowOverlay();
+}
+
+void Platform::ShowOverlay() { display_->SetOverlay(help_.empty() ? overlay_ : help_); }
 
 KeyString Platform::PollKey() {
   if (keys_.empty()) return {};
@@ -273,6 +311,8 @@ void Platform::ShowStatus() {
     line = "cannot save " + ShownPath(path) + ": " + reason;
   }
   if (!status_.empty()) line += (line.empty() ? "" : " - ") + status_;
+  if (line.empty()) line = notice_;
+  if (line.empty() && keyHelp_ && !keyHelp_().empty()) line = "F1: keys";
   display_->SetStatus(line);
 }
 

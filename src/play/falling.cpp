@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "display/frame_clock.h"
 #include "display/screen_state.h"
@@ -167,11 +168,14 @@ void LandPiece(PlayContext& ctx, int p) {
   FinishPieces(ctx);
 }
 
-// A pause until the next key, which is discarded. The host says so beside
-// the game (the window's title); the screen stays as it is.
+// A pause until the next key, which is discarded. The host says so over
+// the picture and beside it (a title); the game's screen stays as it is.
 void Pause(PlayContext& ctx) {
-  ctx.platform.SetStatus("paused (press a key)");
+  const std::string notice[] = {"PAUSED - press a key"};
+  ctx.platform.SetStatus(notice[0]);
+  ctx.platform.SetOverlay(notice);
   while (ctx.platform.PollKey().empty()) WaitFrames(ctx, 1);
+  ctx.platform.SetOverlay({});
   ctx.platform.SetStatus("");
 }
 

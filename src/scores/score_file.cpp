@@ -114,9 +114,11 @@ std::string ReadFile(ScoresContext& ctx, bool create) {
   if (outcome == platform::ReadOutcome::CannotRead ||
       outcome == platform::ReadOutcome::CannotCreate) {
     if (entry.Unreadable) {
-      Report(ctx, "cannot read " + shown + ": " + reason +
-                      "; the high scores in memory are used, and none is saved while it cannot "
-                      "be read");
+      // Said once while it stays unreadable, and shown in the status line.
+      if (!wasUnreadable)
+        Report(ctx, "cannot read " + shown + ": " + reason +
+                        "; the high scores in memory are used, and none is saved while it "
+                        "cannot be read");
       ctx.platform.NoteSave(path, UnreadableReason(reason));
     } else {
       Report(ctx, "cannot create " + shown + ": " + reason + "; the high scores in memory are used");
@@ -214,8 +216,6 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   if (occasion == SaveOccasion::Shutdown && entry.Added.empty()) return;
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
   std::string reason;
-  // A file that cannot be read is not saved; anything else failed to write.
-  const char* failed = "cannot write ";
   platform::FileLock lock;
   bool written = lock.Acquire(ctx.platform.DataPath(platform::kDataLockName), &reason);
   if (written) {
@@ -226,7 +226,6 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
     ctx.ScoreTables = Merge(entry.FileTables, entry.Added, entry.TablesDate);
     if (!unreadable.empty()) {
       written = false;
-      failed = "cannot save ";
       reason = UnreadableReason(unreadable);
     } else {
       written = ctx.platform.SaveFile(path, EncodeScoreFile(ctx.ScoreTables, entry.TablesDate),
@@ -237,8 +236,10 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   PlaceFiledEntries(ctx);
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {
-    Report(ctx, failed + platform::ShownPath(path) + ": " + reason +
-                    "; the high scores stay in memory but are not saved");
+    // (An unreadable file has been reported by the reading.)
+    if (!entry.Unreadable)
+      Report(ctx, "cannot write " + platform::ShownPath(path) + ": " + reason +
+                      "; the high scores stay in memory but are not saved");
     return;
   }
   entry.FileTables = ctx.ScoreTables;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/key_help.h"
 #include "platform/data_folder.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     if (!readWhole) options.run.scriptFile = options.keysFile;
+    // A scripted run goes on whether or not anyone watches.
+    options.window.hold = false;
   }
   if (options.run.record) {
     options.run.recording = platform::KeyRecorder::Open(*options.run.record, &error);
@@ -161,6 +164,7 @@ int main(int argc, char** argv) {
   Context ctx(*machine);
   // A gamepad's presses enter the queue as the keys the players have bound.
   machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
+  machine->SetKeyHelp([&ctx] { return KeyHelpLines(ctx.KeyBindings); });
   int status = 0;
   try {
     ProgramMain(ctx);

@@ -357,8 +357,11 @@ int NearestPalette256(std::uint32_t rgb) {
   return best;
 }
 
-std::string_view TerminalEnterSequence() { return "\x1b[?1049h\x1b[?25l\x1b[?7l"; }
-std::string_view TerminalRestoreSequence() { return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"; }
+// The title is saved on the terminal's stack and comes back at the end.
+std::string_view TerminalEnterSequence() { return "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l"; }
+std::string_view TerminalRestoreSequence() {
+  return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+}
 
 // Only one colour of a blank or a full block shows. A full block is sent as
 // a blank on its colour: some fonts leave a line of the background between
@@ -400,7 +403,7 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
     havePicture_ = true;
     return out;
   }
-  if (!full_ && havePicture_ && SamePicture(picture, last_)) return out;
+  if (!full_ && !overlayChanged_ && havePicture_ && SamePicture(picture, last_)) return out;
   const int scale = Scale();
   const bool newFont = PrepareFont(picture, scale);
   std::array<std::uint32_t, 16> colours{};
@@ -413,7 +416,9 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
   } else {
     BuildGlyphs(picture, colours, scale, dirty);
   }
-  SendChanges(out, PlaceRows(picture, colours, scale, dirty));
+  LineFlags changedLines = PlaceRows(picture, colours, scale, dirty);
+  ApplyOverlay(changedLines);
+  SendChanges(out, changedLines);
   AssignPicture(last_, picture);
   havePicture_ = true;
   full_ = false;
@@ -466,7 +471,7 @@ ScreenPainter::LineFlags ScreenPainter::PlaceRows(const Picture& picture,
   for (int row = 0, line = 0; row < kRows; ++row) {
     if (row == leftOut_) continue;
     const auto from = picture_.begin() + static_cast<std::ptrdiff_t>(row) * scale * width_;
-    if (dirty[row] || leftOut_ != leftOutBefore) {
+    if (dirty[row] || leftOut_ != leftOutBefore || overlayChanged_) {
       std::copy(from, from + static_cast<std::ptrdiff_t>(scale) * width_, to);
       for (int k = 0; k < scale; ++k) changedLines[static_cast<std::size_t>(line + k)] = true;
     }
@@ -796,6 +801,38 @@ void ScreenPainter::Emit(std::string& out, bool full, const LineFlags& changedLi
         utf8::Append(out, now[c].ch);
       }
     }
+  }
+}
+
+void ScreenPainter::SetOverlay(std::span<const std::string> lines) {
+  if (std::equal(lines.begin(), lines.end(), overlay_.begin(), overlay_.end())) return;
+  overlay_.assign(lines.begin(), lines.end());
+  overlayChanged_ = true;
+}
+
+void ScreenPainter::ApplyOverlay(LineFlags& changedLines) {
+  overlayChanged_ = false;
+  if (overlay_.empty()) return;
+  // A band across the picture, a line of margin above and below, in the
+  // middle of the terminal's lines; the lines start where the widest one is
+  // centred.
+  constexpr std::uint32_t kBand = 0x000040, kInk = 0xFFFFFF;
+  const int count = std::min(static_cast<int>(overlay_.size()) + 2, height_);
+  const int top = (height_ - count) / 2;
+  std::size_t widest = 0;
+  for (const std::string& line : overlay_) widest = std::max(widest, line.size());
+  const int left = std::max(0, (width_ - static_cast<int>(widest)) / 2);
+  for (int k = 0; k < count; ++k) {
+    Cell* out = &next_[static_cast<std::size_t>(top + k) * width_];
+    std::fill(out, out + width_, Cell{U' ', 0, kBand});
+    if (k >= 1 && k <= static_cast<int>(overlay_.size())) {
+      const std::string& text = overlay_[static_cast<std::size_t>(k - 1)];
+      for (std::size_t i = 0; i < text.size() && left + static_cast<int>(i) < width_; ++i) {
+        if (text[i] != ' ')
+          out[left + static_cast<int>(i)] = Cell{static_cast<char32_t>(text[i]), kInk, kBand};
+      }
+    }
+    changedLines[static_cast<std::size_t>(top + k)] = true;
   }
 }
 

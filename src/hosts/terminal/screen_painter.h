@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,10 @@ class ScreenPainter {
   const Picture& LastPicture() const { return last_; }
   // The screen row (0..24) left out of the last picture, or -1.
   int LeftOutRow() const { return leftOut_; }
+  // Lines written over the middle of the picture from the next Paint on,
+  // on a band of their own; none take it away, and the picture under it
+  // comes back.
+  void SetOverlay(std::span<const std::string> lines);
 
  private:
   struct Cell {
@@ -116,6 +121,8 @@ class ScreenPainter {
   void Emit(std::string& out, bool full, const LineFlags& changedLines);
   void SetColours(std::string& out, const Cell& cell);
   void PaintTooSmall(std::string& out);
+  // Writes the overlay's band into next_ and marks its lines changed.
+  void ApplyOverlay(LineFlags& changedLines);
 
   TerminalOptions::Style style_;
   ColourDepth depth_;
@@ -136,6 +143,8 @@ class ScreenPainter {
   int leftOut_ = -1;
   std::vector<Cell> shown_;
   std::string out_;  // what the last Paint sent, its buffer kept
+  std::vector<std::string> overlay_;
+  bool overlayChanged_ = false;
   std::vector<Cell> next_;
   // The SGR colours in force at the terminal; kNoColour when unknown.
   std::uint32_t currentFg_ = 0, currentBg_ = 0;

@@ -216,6 +216,7 @@ class TerminalDisplay final : public Display {
     CheckSize();
     AssignPicture(picture_, picture);
     havePicture_ = true;
+    presented_ = true;
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
@@ -225,6 +226,21 @@ class TerminalDisplay final : public Display {
   }
 
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
+
+  // The status goes in the terminal's title.
+  void SetStatus(std::string_view status) override {
+    std::string out = "\x1b]2;ZANTIL";
+    if (!status.empty()) out += " - ";
+    for (const char c : status)
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    out += '\a';
+    Write(out);
+  }
+
+  void SetOverlay(std::span<const std::string> lines) override {
+    painter_.SetOverlay(lines);
+    if (presented_) havePicture_ = true;  // painted again at the next wait
+  }
 
   void EndPicture() override {
     const std::string_view clear = "\x1b[0m\x1b[2J";
@@ -312,6 +328,7 @@ class TerminalDisplay final : public Display {
   std::vector<KeyString> pendingKeys_;  // read while waiting for the frame
   Picture picture_;                     // presented, not sent yet
   bool havePicture_ = false;
+  bool presented_ = false;  // picture_ holds a picture
 };
 
 }  // namespace
