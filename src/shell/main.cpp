@@ -119,6 +119,25 @@ int main(int argc, char** argv) {
   }
 #endif
 
+#if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
+  // A window that cannot be shown is said; started from a terminal without
+  // --display, the game plays there instead.
+  std::unique_ptr<platform::Display> window;
+  if (options.display == Options::Display::Window) {
+    window = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
+    if (!window) {
+      if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        std::cerr << "zantil: " << error << "\n"
+                  << "zantil: playing in this terminal (--display=terminal)\n";
+        options.display = Options::Display::Terminal;
+      } else {
+        std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
+        return 1;
+      }
+    }
+  }
+#endif
+
   std::unique_ptr<platform::Platform> machine;
   if (options.display == Options::Display::None) {
     // An hour of the game's time without keys once the script is used up.
@@ -147,14 +166,9 @@ int main(int argc, char** argv) {
     machine = std::make_unique<platform::Platform>(
         options.run, platform::MakeWebDisplay(options.run), platform::MakeWebSound(options.run));
 #elif defined(ZANTIL_HAVE_WINDOW)
-    auto display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
-    if (!display) {
-      std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
-      return 1;
-    }
     auto sound = platform::MakeWindowSound(options.run);
     machine =
-        std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
+        std::make_unique<platform::Platform>(options.run, std::move(window), std::move(sound));
 #else
     std::cerr << "zantil: this build has no window; run with --display=none\n";
     return 1;

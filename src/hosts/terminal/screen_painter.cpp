@@ -324,11 +324,51 @@ bool IsNumberSign(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U','
 
 }  // namespace
 
-ColourDepth ColourDepthFor(const char* colorterm) {
-  if (!colorterm) return ColourDepth::Palette256;
-  const std::string_view value = colorterm;
-  return value == "truecolor" || value == "24bit" ? ColourDepth::TrueColour
-                                                  : ColourDepth::Palette256;
+ColourDepth ColourDepthFor(const ColourEnvironment& environment) {
+  const std::string_view colorterm = environment.colorterm ? environment.colorterm : "";
+  if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::TrueColour;
+  const std::string_view term = environment.term ? environment.term : "";
+  const bool multiplexer = (environment.tmux && *environment.tmux) ||
+                           (environment.sty && *environment.sty) || term.starts_with("screen") ||
+                           term.starts_with("tmux");
+  if (multiplexer) return ColourDepth::Standard16;
+  if (term.find("256") != std::string_view::npos) return ColourDepth::Palette256;
+  return ColourDepth::Standard16;
+}
+
+ColourDepth ColourDepthFor(TerminalOptions::Colours colours, const ColourEnvironment& environment) {
+  using Colours = TerminalOptions::Colours;
+  switch (colours) {
+    case Colours::Standard16:
+      return ColourDepth::Standard16;
+    case Colours::Palette256:
+      return ColourDepth::Palette256;
+    case Colours::TrueColour:
+      return ColourDepth::TrueColour;
+    case Colours::FromEnvironment:
+      break;
+  }
+  return ColourDepthFor(environment);
+}
+
+int NearestStandard16(std::uint32_t rgb) {
+  // The standard colours as a PC's adapter shows them, in the terminal's
+  // order: black, red, green, yellow (brown), blue, magenta, cyan, white,
+  // then the bright ones.
+  static constexpr std::uint32_t kStandard[16] = {
+      0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+      0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    const int dr = static_cast<int>(kStandard[i] >> 16 & 0xFF) - r;
+    const int dg = static_cast<int>(kStandard[i] >> 8 & 0xFF) - g;
+    const int db = static_cast<int>(kStandard[i] & 0xFF) - b;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
 }
 
 int NearestPalette256(std::uint32_t rgb) {
@@ -723,6 +763,14 @@ void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   if (!needFg && !needBg) return;
   out += "\x1b[";
   const auto colour = [&](int base, std::uint32_t rgb) {
+    if (depth_ == ColourDepth::Standard16) {
+      // 30..37 and 90..97 for the foreground, 40..47 and 100..107 behind.
+      auto& slot = nearest_[(rgb ^ rgb >> 7 ^ rgb >> 14) % nearest_.size()];
+      if (slot.rgb != rgb) slot = {rgb, NearestStandard16(rgb)};
+      const int code = (base == 38 ? 30 : 40) + (slot.index < 8 ? slot.index : 60 + slot.index - 8);
+      AppendNumber(out, static_cast<unsigned>(code));
+      return;
+    }
     AppendNumber(out, static_cast<unsigned>(base));
     if (depth_ == ColourDepth::TrueColour) {
       out += ";2;";
@@ -816,7 +864,7 @@ void ScreenPainter::ApplyOverlay(LineFlags& changedLines) {
   // A band across the picture, a line of margin above and below, in the
   // middle of the terminal's lines; the lines start where the widest one is
   // centred.
-  constexpr std::uint32_t kBand = 0x000040, kInk = 0xFFFFFF;
+  constexpr std::uint32_t kBand = 0x0000AA, kInk = 0xFFFFFF;
   const int count = std::min(static_cast<int>(overlay_.size()) + 2, height_);
   const int top = (height_ - count) / 2;
   std::size_t widest = 0;

@@ -15,14 +15,26 @@
 
 namespace zantil::platform {
 
-enum class ColourDepth { TrueColour, Palette256 };
+enum class ColourDepth { TrueColour, Palette256, Standard16 };
 
-// 24-bit colour when COLORTERM (its value given, or null) says the terminal
-// has it, else the 256-colour palette.
-ColourDepth ColourDepthFor(const char* colorterm);
+// What the environment says of the terminal's colours (each null when unset).
+struct ColourEnvironment {
+  const char* colorterm = nullptr;  // COLORTERM
+  const char* term = nullptr;       // TERM
+  const char* tmux = nullptr;       // TMUX: inside tmux
+  const char* sty = nullptr;        // STY: inside screen
+};
+// 24-bit colour when COLORTERM says the terminal has it; else the 16
+// standard colours inside tmux or screen, whose outer terminal may have no
+// more; else the 256-colour palette when TERM names it; else the 16.
+ColourDepth ColourDepthFor(const ColourEnvironment& environment);
+// The depth of --colours, or of the environment when the option is not given.
+ColourDepth ColourDepthFor(TerminalOptions::Colours colours, const ColourEnvironment& environment);
 
 // The nearest colour of the 256-colour palette's cube and grey ramp.
 int NearestPalette256(std::uint32_t rgb);
+// The nearest of the 16 standard colours (0..7 normal, 8..15 bright).
+int NearestStandard16(std::uint32_t rgb);
 
 // Switches to the alternate screen, hides the cursor and stops line wrap.
 std::string_view TerminalEnterSequence();
