@@ -176,6 +176,7 @@ Choice TakeKey(FrontendContext& ctx, const platform::KeyString& key, bool lastWa
 }  // namespace
 
 void MainMenu(FrontendContext& ctx, int& menuResult) {
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Menu);
   ctx.RoundNumber = 1;
   const bool lastWasDemo = ctx.LastWasDemo;
   const bool continueOffered = ctx.ReachedRound > 1 && !lastWasDemo;
