@@ -363,10 +363,7 @@ TEST(TerminalPainter, PaletteChangeReachesColoursTakenOnLater) {
 }
 
 TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
-  EXPECT_EQ(ColourDepthFor("truecolor"), ColourDepth::TrueColour);
-  EXPECT_EQ(ColourDepthFor("24bit"), ColourDepth::TrueColour);
-  EXPECT_EQ(ColourDepthFor(nullptr), ColourDepth::Palette256);
-  EXPECT_EQ(ColourDepthFor("yes"), ColourDepth::Palette256);
+  // (Which depth a terminal gets: TerminalColours below.)
   EXPECT_EQ(NearestPalette256(0x000000), 16);
   EXPECT_EQ(NearestPalette256(0xFFFFFF), 231);
   EXPECT_EQ(NearestPalette256(0x0000AA), 19);   // blue: cube 0,0,175
@@ -466,6 +463,59 @@ TEST(TerminalPainter, TooSmallNoticeFitsAndWraps) {
 }
 
 // Runs the program on the terminal display in a pseudo-terminal.
+TEST(TerminalColours, TheDepthFollowsTheEnvironmentOrTheOption) {
+  using Colours = zantil::platform::TerminalOptions::Colours;
+  struct Case {
+    ColourEnvironment environment;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {{"truecolor", "xterm", nullptr, nullptr}, ColourDepth::TrueColour},
+      {{"24bit", "tmux-256color", "/tmp/tmux-1/default,1,0", nullptr}, ColourDepth::TrueColour},
+      {{nullptr, "xterm-256color", nullptr, nullptr}, ColourDepth::Palette256},
+      {{nullptr, "xterm", nullptr, nullptr}, ColourDepth::Standard16},
+      {{nullptr, nullptr, nullptr, nullptr}, ColourDepth::Standard16},
+      {{nullptr, "tmux-256color", "/tmp/tmux-1/default,1,0", nullptr}, ColourDepth::Standard16},
+      {{nullptr, "screen-256color", nullptr, nullptr}, ColourDepth::Standard16},
+      {{nullptr, "xterm-256color", nullptr, "1234.pts-0.host"}, ColourDepth::Standard16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColourDepthFor(c.environment), c.depth)
+        << (c.environment.term ? c.environment.term : "no TERM");
+  }
+  const ColourEnvironment truecolour{"truecolor", "xterm", nullptr, nullptr};
+  EXPECT_EQ(ColourDepthFor(Colours::Standard16, truecolour), ColourDepth::Standard16);
+  EXPECT_EQ(ColourDepthFor(Colours::Palette256, truecolour), ColourDepth::Palette256);
+  EXPECT_EQ(ColourDepthFor(Colours::FromEnvironment, truecolour), ColourDepth::TrueColour);
+}
+
+TEST(TerminalColours, SixteenColoursKeepTheGreysAndUseOnlyTheStandardCodes) {
+  // The greys of the walls and the credit line stay grey, bright ones bright.
+  EXPECT_EQ(NearestStandard16(0xAAAAAA), 7);
+  EXPECT_EQ(NearestStandard16(0x555555), 8);
+  EXPECT_EQ(NearestStandard16(0xFFFF55), 11);
+  EXPECT_EQ(NearestStandard16(0xAA5500), 3);
+  ScreenPainter painter(Style::Text, ColourDepth::Standard16);
+  painter.Resize(80, 25);
+  Picture p = GamePicture();
+  for (int colour = 0; colour < 256; ++colour) Put(p, colour / 80, colour % 80, 219, colour);
+  const std::string out = painter.Paint(p);
+  std::size_t codes = 0;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_of("HJmhl", at + 2);
+    if (out[end] != 'm') continue;
+    std::istringstream numbers(out.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(numbers, number, ';');) {
+      const int n = std::stoi(number);
+      EXPECT_TRUE(n == 0 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) || (n >= 90 && n <= 97) ||
+                  (n >= 100 && n <= 107))
+          << n;
+      ++codes;
+    }
+  }
+  EXPECT_GT(codes, 16u);
+}
+
 TEST(TerminalPainter, AnOverlayCoversTheMiddleRowsAndTheyComeBackAfter) {
   ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
   painter.Resize(80, 25);

@@ -88,6 +88,30 @@ const OptionSpec kOptions[] = {
        }
        return true;
      }},
+    {"--colours", "16|256|24bit", Group::Playing,
+     "in the terminal: the 16 standard colours, the 256-colour palette or 24-bit "
+     "colour (the default: 24-bit when COLORTERM says so, 16 inside tmux or "
+     "screen, else 256 when TERM says so, else 16)",
+     [](const std::string& value, Options& options, std::string* error) {
+       using Colours = platform::TerminalOptions::Colours;
+       if (value == "16") {
+         options.terminal.colours = Colours::Standard16;
+       } else if (value == "256") {
+         options.terminal.colours = Colours::Palette256;
+       } else if (value == "24bit") {
+         options.terminal.colours = Colours::TrueColour;
+       } else {
+         return Fail(error, "--colours takes 16, 256 or 24bit, not \"" + Quoted(value) + "\"");
+       }
+       return true;
+     }},
+    {"--no-hold", nullptr, Group::Playing,
+     "let play go on while the window is minimised or without the focus (by "
+     "default no frame passes then, after a second)",
+     [](const std::string&, Options& options, std::string*) {
+       options.window.hold = false;
+       return true;
+     }},
     {"--scale", "N", Group::Playing,
      "window size as N times 640 x 350 (4:3: 640 x 480)",
      [](const std::string& value, Options& options, std::string* error) {

@@ -10,19 +10,31 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapter.h"
 #include "hosts/terminal/terminal_options.h"
+#include "platform/adapter.h"
 
 namespace zantil::platform {
 
-enum class ColourDepth { TrueColour, Palette256 };
+enum class ColourDepth { TrueColour, Palette256, Standard16 };
 
-// 24-bit colour when COLORTERM (its value given, or null) says the terminal
-// has it, else the 256-colour palette.
-ColourDepth ColourDepthFor(const char* colorterm);
+// What the environment says of the terminal's colours (each null when unset).
+struct ColourEnvironment {
+  const char* colorterm = nullptr;  // COLORTERM
+  const char* term = nullptr;       // TERM
+  const char* tmux = nullptr;       // TMUX: inside tmux
+  const char* sty = nullptr;        // STY: inside screen
+};
+// 24-bit colour when COLORTERM says the terminal has it; else the 16
+// standard colours inside tmux or screen, whose outer terminal may have no
+// more; else the 256-colour palette when TERM names it; else the 16.
+ColourDepth ColourDepthFor(const ColourEnvironment& environment);
+// The depth of --colours, or of the environment when the option is not given.
+ColourDepth ColourDepthFor(TerminalOptions::Colours colours, const ColourEnvironment& environment);
 
 // The nearest colour of the 256-colour palette's cube and grey ramp.
 int NearestPalette256(std::uint32_t rgb);
+// The nearest of the 16 standard colours (0..7 normal, 8..15 bright).
+int NearestStandard16(std::uint32_t rgb);
 
 // Switches to the alternate screen, hides the cursor and stops line wrap.
 std::string_view TerminalEnterSequence();
@@ -97,6 +109,8 @@ class ScreenPainter {
 
   // Returns whether the font's drawings were made afresh.
   bool PrepareFont(const Picture& picture, int scale);
+  // The glyph styles' drawing of every glyph: scale x scale characters.
+  void CutGlyphsIntoParts(const std::array<std::uint8_t, kFontBytes>& font, int scale);
   // Build the rows marked dirty into picture_.
   void BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
                  const std::array<bool, kRows>& dirty);
@@ -106,6 +120,15 @@ class ScreenPainter {
   static constexpr int kMaximumScale = 4;
   // Per line of the terminal: whether it is sent.
   using LineFlags = std::array<bool, kRows * kMaximumScale>;
+  // The rows of the picture to build again.
+  std::array<bool, kRows> DirtyRows(const Picture& picture, int scale, bool newFont);
+  // Chooses the row left out and places the picture's rows in next_; the
+  // lines that changed.
+  LineFlags PlaceRows(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                      int scale, const std::array<bool, kRows>& dirty);
+  // Sends the changed lines of next_ (all of them after a clear) and keeps
+  // them as shown.
+  void SendChanges(std::string& out, LineFlags changedLines);
   // Sends the lines of next_ marked changed (all of them when full).
   void Emit(std::string& out, bool full, const LineFlags& changedLines);
   void SetColours(std::string& out, const Cell& cell);

@@ -113,7 +113,10 @@ void OnTerminate() {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const TerminalOptions& options, double hz)
-      : hz_(hz), timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
+      : hz_(hz), timer_(hz), painter_(options.style,
+                 ColourDepthFor(options.colours,
+                                {std::getenv("COLORTERM"), std::getenv("TERM"),
+                                 std::getenv("TMUX"), std::getenv("STY")})) {}
 
   ~TerminalDisplay() override {
     if (g_terminal.active && !hungUp_) SendPicture();  // the last frame's, before the screen goes

@@ -153,6 +153,14 @@ char32_t FirstCharacter(const char* text) {
   return first.valid ? first.ch : utf8::kReplacement;
 }
 
+// The display server the window would open on, as the environment names it.
+std::string DisplayName() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name); value && *value) return std::string(name) + "=" + value;
+  }
+  return "DISPLAY=(unset)";
+}
+
 class SdlDisplay final : public Display {
  public:
   SdlDisplay(const WindowOptions& options, double hz) : options_(options), hz_(hz), timer_(hz) {
@@ -176,7 +184,28 @@ class SdlDisplay final : public Display {
       started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     if (!started) {
-      *error = std::string("cannot open the game window: ") + SDL_GetError();
+      *error = "cannot open a window on " + DisplayName() + ": " + SDL_GetError();
+      return false;
+    }
+    // Unasked, SDL falls back to a driver that shows nothing: the game would
+    // run where no one sees it.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view chosen = driver ? driver : "";
+    if (!(asked && *asked) && (chosen == "offscreen" || chosen == "dummy")) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      std::string reason = "no display server answers there";
+      const char* wanted = std::getenv("WAYLAND_DISPLAY") && !std::getenv("DISPLAY") ? "wayland"
+                                                                                     : "x11";
+      {
+        const InputMethodLocale locale;
+        if (SDL_VideoInit(wanted) != 0) {
+          reason = SDL_GetError();
+        } else {
+          SDL_VideoQuit();
+        }
+      }
+      *error = "cannot open a window on " + DisplayName() + ": " + reason;
       return false;
     }
     const int aspectHeight = options_.squarePixels ? kPictureHeight : 480;
