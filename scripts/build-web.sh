@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds the browser version of ZANTIL into a folder of static files:
 #   scripts/build-web.sh [OUTPUT]      (default: build-web/site)
-# OUTPUT then holds index.html, zantil.js, zantil.wasm, ZANTIL.FNT and
-# ZANTIL.SCR; serve it with any static web server. Needs Debian's emscripten
-# and node-acorn (scripts/deps.sh --web installs them); the font and title
-# image come from the native build in build/.
+# OUTPUT then holds index.html, zantil.js, zantil.wasm, ZANTIL.FNT,
+# ZANTIL.SCR and the page's icon zantil.png; serve it with any static web
+# server. Needs Debian's emscripten and node-acorn (scripts/deps.sh --web
+# installs them); the font, the title image and the icon come from the
+# native build in build/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build-web/site}"
@@ -17,7 +18,7 @@ fi
 export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$root/build" -j"$jobs" --target zantil_assets
+cmake --build "$root/build" -j"$jobs" --target zantil_assets zantil_icon_files
 emcmake cmake -S "$root" -B "$root/build-web/cmake" -DCMAKE_BUILD_TYPE=Release \
   -DZANTIL_WERROR=ON >/dev/null
 cmake --build "$root/build-web/cmake" -j"$jobs" --target zantil
@@ -26,4 +27,5 @@ mkdir -p "$out"
 bin="$root/build-web/cmake/bin"
 cp "$bin/index.html" "$bin/zantil.js" "$bin/zantil.wasm" "$out/"
 cp "$root/build/bin/ZANTIL.FNT" "$root/build/bin/ZANTIL.SCR" "$out/"
+cp "$root/build/icons/zantil-32.png" "$out/zantil.png"
 echo "build-web: the page is in $out"

@@ -6,15 +6,18 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/window/audio.h"
 #include "hosts/window/gamepads.h"
+#include "platform/icon_mark.h"
 #include "platform/keymap.h"
 #include "platform/overlay.h"
 #include "platform/real_time.h"
@@ -23,6 +26,17 @@
 namespace zantil::platform {
 
 namespace {
+
+// The game's mark as the window's icon (task bar, title bar, window list).
+void SetWindowIcon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  std::vector<std::uint32_t> pixels = DrawIconMark(kSize);
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          pixels.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
 
 HostKeyCode SpecialKey(SDL_Keycode key) {
   switch (key) {
@@ -272,6 +286,7 @@ class SdlDisplay final : public Display {
       SDL_RenderClear(renderer_);
       SDL_RenderPresent(renderer_);
     }
+    SetWindowIcon(window_);
     SDL_StartTextInput();
     timer_.Start();
     return true;
