@@ -459,3 +459,62 @@ INSTANTIATE_TEST_SUITE_P(Games, CloseAfterTheGame, ::testing::Values(false, true
                          [](const auto& info) { return info.param ? "Team" : "Solo"; });
 
 }  // namespace
+
+namespace {
+
+TEST_F(SavingRun, AStoppedLockHolderMakesTheOthersSaveFailUntilItGoesOn) {
+  // A stops itself while it holds the lock, in the save of its entry.
+  std::ofstream(dir_ / "a.keys") << GameScript("AAA");
+  const std::string program = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil";
+  const std::string date = "--date=" + kDate;
+  const pid_t a = ::fork();
+  if (a == 0) {
+    const int err = ::open((dir_ / "a.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (::chdir(dir_.c_str()) != 0 || err < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    ::setenv("ZANTIL_TEST_STOP_AT_SAVE_STEP", "1", 1);
+    ::execl(program.c_str(), "zantil", "--display=none", "--seed=1", date.c_str(), "--dir=data",
+            "--keys=a.keys", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(a, 0);
+  // Never left stopped when the test fails half-way.
+  struct Reaper {
+    pid_t pid;
+    bool done = false;
+    ~Reaper() {
+      if (done) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{a};
+  int statusA = 0;
+  ASSERT_EQ(::waitpid(a, &statusA, WUNTRACED), a);
+  ASSERT_TRUE(WIFSTOPPED(statusA)) << Err("a");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const fs::path lockPath = data_ / "ZANTIL.SCO.lock";
+  ASSERT_TRUE(fs::exists(lockPath));
+
+  // B plays on: its entry's save gives up after the lock's wait, and its
+  // shutdown tries again; A goes on while B waits that second time.
+  int statusB = -2;
+  std::thread b([&] { statusB = Run("b", GameScript("BBB")); });
+  bool failed = false;
+  while (!(failed && Waiters(lockPath) == 1) && std::chrono::steady_clock::now() < deadline) {
+    failed = Err("b").find("another instance holds the lock ZANTIL.SCO.lock") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(failed) << Err("b");
+  ::kill(a, SIGCONT);
+  b.join();
+  ASSERT_EQ(::waitpid(a, &statusA, 0), a);
+  reaper.done = true;
+  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << Err("a");
+  EXPECT_EQ(statusB, 0) << Err("b");
+  const std::string scores = Scores();
+  for (int table = 0; table <= 1; ++table) {
+    const std::string top = scores.substr(table * 140, 3) + scores.substr(table * 140 + 14, 3);
+    EXPECT_TRUE(top == "AAABBB" || top == "BBBAAA") << table << ": " << top;
+  }
+}
+
+}  // namespace
