@@ -270,3 +270,24 @@ TEST_F(ProgramRun, ARecordingThatCannotBeWrittenIsNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ProgramRun, ALongPathIsCutInEveryMessage) {
+  std::string folder;
+  for (int i = 0; i < 2000; ++i) folder += "d/";
+  // The dump at once, the score file when the title page shows.
+  Script("keys.txt", "10 dump=" + folder + "x.bin\n100 Space\n");
+  Run("--keys=keys.txt --frames=400 --dir=" + folder);
+  const std::string err = File("err.txt");
+  std::size_t lines = 0;
+  for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = err.substr(at, end - at);
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    EXPECT_NE(line.find(folder.substr(0, 200) + "..."), std::string::npos) << line.substr(0, 400);
+    ++lines;
+  }
+  EXPECT_GE(lines, 3u) << err.substr(0, 1000);  // the key file, the score file, the dump
+}
+
+}  // namespace
