@@ -29,7 +29,7 @@ install_packages() {
 }
 
 install_packages cmake g++ clang make pkg-config python3 libsdl2-dev libpng-dev libgtest-dev \
-  libgmock-dev libbenchmark-dev
+  libgmock-dev libbenchmark-dev libboost-dev
 # libFuzzer, for the fuzz targets.
 install_packages libclang-rt-14-dev
 if [ "${1:-}" = "--measure" ]; then

@@ -315,6 +315,11 @@ void Pass(PlayContext& ctx, int p) {
 }  // namespace
 
 void PlayPieces(PlayContext& ctx) {
+  struct InPlay {
+    bool& flag;
+    explicit InPlay(bool& f) : flag(f) { flag = true; }
+    ~InPlay() { flag = false; }
+  } inPlay(ctx.falling.PiecesInPlay);
   while (!ctx.platform.PollKey().empty()) {
   }
   ctx.falling.CurrentFallDelay = FallDelayOfRound(ctx, ctx.RoundNumber);

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -74,11 +75,24 @@ std::string UsageText() {
          "  --dump=FILE            at the end, write the 4000 displayed bytes\n"
          "  --screenshot=FILE      at the end, write a PNG of the picture\n"
          "  --audio-out=FILE.wav   headless: render the sound to a WAV file\n"
+         "  --clock=SECONDS        the clock at the first frame, in seconds since\n"
+         "                         midnight (headless runs and replays)\n"
          "  --mute                 no sound\n"
          "  --volume=0..100        sound volume (default 70)\n"
          "  --scale=N              window size as N times 640 x 350 (4:3: 640 x 480)\n"
          "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
          "  --aspect=4:3|square    show the picture as the monitor did, or 1:1 pixels\n"
+         "\n"
+         "Play together (TEAM over the network; see the README):\n"
+         "  --host[=ADDRESS:PORT]  wait for a partner (default 0.0.0.0:7086) and\n"
+         "                         show the join code; the host plays BLUE\n"
+         "  --join=ADDRESS:PORT    join a host as RED (with --code)\n"
+         "  --watch=ADDRESS:PORT   follow a host's game without playing (with --code)\n"
+         "  --code=CODE            the join code; on the host, fixes it\n"
+         "  --delay=N              input delay in frames (default: from the round trip)\n"
+         "  --realtime             headless: keep the frame rate instead of running\n"
+         "                         as fast as the session allows\n"
+         "\n"
          "  -h, --help             show this help and exit\n"
          "  --version              show the version and exit\n";
 }
@@ -224,10 +238,43 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       } else {
         return fail("--aspect takes 4:3 or square, not \"" + platform::QuotedWord(value) + "\"");
       }
+    } else if (name == "--host" || name == "--join" || name == "--watch") {
+      using Mode = platform::NetOptions::Mode;
+      const Mode mode = name == "--host" ? Mode::Host : name == "--join" ? Mode::Join : Mode::Watch;
+      if (mode != Mode::Host && !needValue()) return false;
+      if (options.net.mode != Mode::Local && options.net.mode != mode)
+        return fail("--host, --join and --watch go one at a time");
+      options.net.mode = mode;
+      options.net.address = value;
+    } else if (name == "--code") {
+      if (!needValue()) return false;
+      if (value.size() > 8 || !std::all_of(value.begin(), value.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+          }))
+        return fail("--code takes up to 8 letters: " + platform::QuotedWord(value));
+      options.net.code = value;
+    } else if (name == "--delay") {
+      if (!needValue()) return false;
+      if (!ParseUnsigned(value, number) || number < 1 || number > 60)
+        return fail("--delay takes a number of frames from 1 to 60: " + platform::QuotedWord(value));
+      options.net.delay = static_cast<int>(number);
+    } else if (name == "--realtime") {
+      if (!noValue()) return false;
+      options.net.realtime = true;
+    } else if (name == "--clock") {
+      if (!needValue()) return false;
+      if (!ParseReal(value, real) || real < 0 || real >= 86400)
+        return fail("--clock takes seconds since midnight, 0 to 86399: " + platform::QuotedWord(value));
+      options.net.clock = real;
     } else {
       return fail("unknown option " + platform::QuotedWord(name));
     }
   }
+  if (options.net.mode == platform::NetOptions::Mode::Local && !options.net.code.empty())
+    return fail("--code goes with --host, --join or --watch");
+  if (options.net.mode != platform::NetOptions::Mode::Local &&
+      options.net.mode != platform::NetOptions::Mode::Host && options.net.code.empty())
+    return fail("--join and --watch need the host's join code (--code=CODE)");
   std::string text;
   for (const std::string& word : words) {
     if (!text.empty()) text += ' ';

@@ -8,6 +8,7 @@
 
 #include "platform/platform.h"
 #include "hosts/terminal/terminal_options.h"
+#include "hosts/net/net_options.h"
 #include "hosts/window/window_options.h"
 
 namespace zantil {
@@ -21,6 +22,7 @@ struct Options {
   platform::RunConfig run;
   WindowOptions window;
   platform::TerminalOptions terminal;
+  platform::NetOptions net;
   std::string keysFile;  // --keys, loaded into run.script
   // --dir; without it the per-user data folder holds the key and score files.
   std::optional<std::filesystem::path> dir;
