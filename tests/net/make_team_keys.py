@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Finds, by trial, a key script for a local TEAM game at NOVICE that clears
 lines in rounds 1 and 2 and ends with both players' initials; headless runs
-are deterministic, so each trial is a replay from the first frame. It wrote
-team_lines.keys; it is kept to make another such script when the game's
-timing changes:
+are deterministic, so each trial is a replay from the first frame. It made
+the play of team_lines.keys (60 steps; its end, Ctrl+Q, the initials and the
+quit, was written by hand); it is kept to make another such script when the
+game's timing changes:
 
     make_team_keys.py ZANTIL OUT.keys
 
@@ -20,6 +21,8 @@ import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
 STEP = 150
+# When the choice is rated: both pieces landed, the new ones not yet in the well.
+LOOK = 80
 FIRST = 400
 KEYS = {1: {"rot": "Space", "left": "Left", "right": "Right", "drop": "Down"},
         2: {"rot": "0", "left": "4", "right": "6", "drop": "2"}}
@@ -40,9 +43,15 @@ def run(zantil, events, end):
 
 
 def grid(dump):
-    """Well rows 5..20 (the top rows hold the new pieces), True where a block is."""
+    """Well rows 3..20 (the top rows hold the new pieces), True where a block is."""
     return [[dump[((row + 1) * 80 + 5 + 2 * c) * 2] >= 224 for c in range(1, 11)]
-            for row in range(5, 21)]
+            for row in range(3, 21)]
+
+
+def lettered(dump):
+    """Big letters in BLUE's well: a game over or a round's end."""
+    return any(160 <= dump[(row * 80 + column) * 2] <= 211
+               for row in range(2, 22) for column in range(7, 27))
 
 
 def rating(before, after):
@@ -71,7 +80,7 @@ def main():
     pool = ThreadPoolExecutor(max_workers=6)
     at = FIRST
     for step in range(int(os.environ.get("STEPS", "40"))):
-        before = grid(run(zantil, events, at - 1))
+        before = grid(run(zantil, events, at))
         chosen = {}
         for player, shifts in ((1, range(-2, 9)), (2, range(-7, 4))):
             other = 3 - player
@@ -79,12 +88,19 @@ def main():
                 turns, shift = choice
                 mine = moves(player, turns, shift, at if player == 1 else at + 14)
                 theirs = chosen.get(other) or moves(other, 0, 0, at + 14 if other == 2 else at)
-                return rating(before, grid(run(zantil, events + mine + theirs, at + STEP - 1)))[0], mine
+                trial_events = events + mine + theirs
+                dump = run(zantil, trial_events, at + LOOK)
+                if lettered(dump):
+                    # Play on: a new round has blocks falling again, a
+                    # finished game still shows its letters.
+                    later = run(zantil, trial_events, at + STEP + 900)
+                    return (1e6 if not lettered(later) else -1e9), mine
+                return rating(before, grid(dump))[0], mine
             choices = list(itertools.product(range(4), shifts))
             results = list(pool.map(trial, choices))
             chosen[player] = max(results, key=lambda r: r[0])[1]
         events += chosen[1] + chosen[2]
-        _, cleared = rating(before, grid(run(zantil, events, at + STEP - 1)))
+        _, cleared = rating(before, grid(run(zantil, events, at + LOOK)))
         cleared_total += cleared
         print("step", step, "frame", at, "rows cleared so far", cleared_total, flush=True)
         at += STEP
