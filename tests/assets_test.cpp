@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/glyphs.h"
 #include "test_support.h"
 
 namespace {
@@ -28,7 +31,7 @@ std::array<std::uint8_t, 14> Glyph(const std::vector<std::uint8_t>& fnt, int g) 
   return out;
 }
 
-bool Blank(const std::array<std::uint8_t, 14>& g) {
+bool Unlit(const std::array<std::uint8_t, 14>& g) {
   for (auto b : g)
     if (b) return false;
   return true;
@@ -56,8 +59,8 @@ TEST_F(BuiltAssets, HeadersAndSizes) {
 
 TEST_F(BuiltAssets, BlankFullAndDrawnGlyphs) {
   ASSERT_EQ(fnt_.size(), 3607u);
-  EXPECT_TRUE(Blank(Glyph(fnt_, 0)));
-  EXPECT_TRUE(Blank(Glyph(fnt_, 32)));
+  EXPECT_TRUE(Unlit(Glyph(fnt_, 0)));
+  EXPECT_TRUE(Unlit(Glyph(fnt_, 32)));
   for (auto b : Glyph(fnt_, 219)) EXPECT_EQ(b, 0xFF);
   // Every glyph the game paints shows something (191 is the logo's spacer).
   std::vector<int> drawn = {47, 48, 49, 50, 51, 52, 56, 57, 216};
@@ -67,7 +70,7 @@ TEST_F(BuiltAssets, BlankFullAndDrawnGlyphs) {
   for (int g = 128; g <= 213; ++g)
     if (g != 191) drawn.push_back(g);
   for (int g = 224; g <= 255; ++g) drawn.push_back(g);
-  for (int g : drawn) EXPECT_FALSE(Blank(Glyph(fnt_, g))) << "glyph " << g;
+  for (int g : drawn) EXPECT_FALSE(Unlit(Glyph(fnt_, g))) << "glyph " << g;
 }
 
 // A joined side runs on into the neighbour: where two cells meet across a
@@ -104,6 +107,182 @@ TEST_F(BuiltAssets, JoinedBlocksMeetWithoutSeams) {
   EXPECT_TRUE(edgeColumn(225, 7));
   EXPECT_EQ(Glyph(fnt_, 224)[0], 0xFF);
   EXPECT_EQ(Glyph(fnt_, 225)[13], 0xFF);
+}
+
+// The names in platform/glyphs.h against the font source, which names every
+// glyph it draws ("glyph 47 : key frame top-left corner"; a picture cut into
+// cells names each code of it alike).
+TEST(GlyphNames, NameTheGlyphsTheFontDrawsUnderThoseNames) {
+  std::ifstream in(std::string(ZANTIL_SOURCE_DIR) + "/assets/zantil_font.txt");
+  ASSERT_TRUE(in) << "no font source";
+  std::map<int, std::string> named;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.starts_with("glyph ")) continue;
+    const auto colon = line.find(" : ");
+    std::istringstream codes(line.substr(6, colon - 6));
+    for (int code; codes >> code;) named[code] = line.substr(colon + 3);
+  }
+  using namespace zantil::glyph;
+  std::vector<std::pair<int, std::string>> cases = {
+      {Blank, "blank"},
+      {Space, "space"},
+      {FullBlock, "full block"},
+      {FrameLeftLine, "frame left edge"},
+      {FrameRightLine, "frame right edge"},
+      {FrameBottomLine, "frame bottom edge"},
+      {FrameTopLine, "frame top edge"},
+      {KeyFrameTopLeft, "key frame top-left corner"},
+      {KeyFrameTop, "key frame top edge"},
+      {KeyFrameTopRight, "key frame top-right corner"},
+      {KeyFrameBottomLeft, "key frame bottom-left corner"},
+      {KeyFrameBottom, "key frame bottom edge"},
+      {KeyFrameBottomRight, "key frame bottom-right corner"},
+      {KeyFrameLeft, "key frame left edge"},
+      {KeyFrameRight, "key frame right edge"},
+      {LogoWallTop, "logo row 1 cells 1-6 (1-3 again at 7-9)"},
+      {LogoName + 7, "logo row 1 cells 10-17"},
+      {LogoWall + 5, "logo row 2 cells 1-6 (1-3 again at 7-9)"},
+      {LogoNameBar, "logo row 2 cells 10-17"},
+      {LogoSmallLetters, "logo row 4 small P"},
+      {LogoSmallLetters + 12, "logo row 4 small E"},
+      {LogoSpacer, "logo letter spacer"},
+      {LogoCursor, "logo cursor"},
+      {SmallFullStop, "small ."},
+      {SmallHyphen, "small -"},
+      {SmallComma, "small ,"},
+      {SmallColon, "small :"},
+      {SmallExclamation, "small !"},
+      {SmallApostrophe, "small '"},
+      {SmallSlash, "small /"},
+      {BigArrowRight + 1, "big arrow right"},
+      {BigArrowLeft, "big arrow left"},
+      {BigArrowUp, "big arrow up"},
+      {BigArrowDown + 1, "big arrow down"},
+      {BigFullStop, "big full stop"},
+      {BigColon, "big colon"},
+      {BigComma, "big comma"},
+      {BigSemicolon, "big semicolon"},
+      {BigExclamation, "big exclamation"},
+      {BigQuestionMark + 1, "big question mark"},
+      {BigOpenQuote, "big open quote"},
+      {BigCloseQuote, "big close quote"},
+      {BigHyphen, "big hyphen"},
+      {BigSlash + 1, "big slash"},
+      {BigOpenParenthesis, "big open parenthesis"},
+      {BigCloseParenthesis, "big close parenthesis"},
+      {BlockAlone, "block A joined none"},
+      {BlockJoinedBottom, "block B joined bottom"},
+      {BlockJoinedRight + 1, "block C joined right"},
+      {BlockJoinedTop, "block D joined top"},
+      {BlockJoinedLeft, "block E joined left"},
+      {BlockJoinedTopBottom, "block F joined top, bottom"},
+      {BlockJoinedLeftRight, "block G joined left, right"},
+      {BlockJoinedTopRight, "block H joined top, right"},
+      {BlockJoinedTopLeft, "block I joined top, left"},
+      {BlockJoinedBottomLeft, "block J joined bottom, left"},
+      {BlockJoinedBottomRight, "block K joined bottom, right"},
+      {BlockJoinedLeftRightBottom, "block L joined left, right, bottom"},
+      {BlockJoinedTopBottomRight, "block M joined top, bottom, right"},
+      {BlockJoinedTopLeftRight, "block N joined top, left, right"},
+      {BlockJoinedTopBottomLeft, "block O joined top, bottom, left"},
+      {BlockJoinedAll + 1, "block P joined top, bottom, left, right"},
+  };
+  for (char c = 'A'; c <= 'Z'; ++c) {
+    cases.push_back({SmallLetter(c), std::string("small ") + c});
+    cases.push_back({BigLetter(c), std::string("big ") + c});
+    if (c != 'I') cases.push_back({BigLetter(c) + 1, std::string("big ") + c});
+  }
+  for (int d = 0; d <= 9; ++d) {
+    cases.push_back({SmallDigit(d), "small " + std::to_string(d)});
+    cases.push_back({BigDigit(d) + 1, "big " + std::to_string(d)});
+  }
+  for (int left = 1; left <= 5; ++left) {
+    cases.push_back({LinesLeftUpper(left), "lines-left " + std::to_string(left) + " upper"});
+    cases.push_back({LinesLeftLower(left) + 2, "lines-left " + std::to_string(left) + " lower"});
+  }
+  for (int link = 1; link <= 16; ++link)
+    EXPECT_EQ(named[JoinedBlock(link)].substr(0, 7), std::string("block ") + char('A' + link - 1))
+        << "link " << link;
+  for (const auto& [code, name] : cases) EXPECT_EQ(named[code], name) << "glyph " << code;
+}
+
+// The dots of the frames and blocks lie where the names say.
+TEST_F(BuiltAssets, FramesAndBlocksAreDrawnWhereTheirNamesSay) {
+  ASSERT_EQ(fnt_.size(), 3607u);
+  using namespace zantil::glyph;
+  auto dot = [&](int g, int x, int s) { return ((Glyph(fnt_, g)[s] >> (7 - x)) & 1) != 0; };
+  // Which of its edges (top, bottom, left, right) a glyph's dots reach, and
+  // which it covers whole.
+  struct Edges {
+    bool top, bottom, left, right;
+    bool operator==(const Edges&) const = default;
+  };
+  auto reaches = [&](int g, bool whole) {
+    auto row = [&](int s) {
+      int n = 0;
+      for (int x = 0; x < 8; ++x) n += dot(g, x, s);
+      return whole ? n == 8 : n > 0;
+    };
+    auto column = [&](int x) {
+      int n = 0;
+      for (int s = 0; s < 14; ++s) n += dot(g, x, s);
+      return whole ? n == 14 : n > 0;
+    };
+    return Edges{row(0), row(13), column(0), column(7)};
+  };
+  const std::pair<int, Edges> keyFrame[] = {
+      {KeyFrameTopLeft, {false, true, false, true}},
+      {KeyFrameTop, {false, false, true, true}},
+      {KeyFrameTopRight, {false, true, true, false}},
+      {KeyFrameLeft, {true, true, false, false}},
+      {KeyFrameRight, {true, true, false, false}},
+      {KeyFrameBottomLeft, {true, false, false, true}},
+      {KeyFrameBottom, {false, false, true, true}},
+      {KeyFrameBottomRight, {true, false, true, false}},
+  };
+  for (const auto& [g, edges] : keyFrame) EXPECT_EQ(reaches(g, false), edges) << "glyph " << g;
+  // The well's frame: a whole line along its side and nothing else.
+  const std::pair<int, Edges> wellFrame[] = {
+      {FrameLeftLine, {false, false, true, false}},
+      {FrameRightLine, {false, false, false, true}},
+      {FrameTopLine, {true, false, false, false}},
+      {FrameBottomLine, {false, true, false, false}},
+  };
+  for (const auto& [g, edges] : wellFrame) EXPECT_EQ(reaches(g, true), edges) << "glyph " << g;
+  for (int g : {Blank, Space}) EXPECT_TRUE(Unlit(Glyph(fnt_, g))) << "glyph " << g;
+  for (int s = 0; s < 14; ++s) EXPECT_EQ(Glyph(fnt_, FullBlock)[s], 0xFF);
+  // A joined block has its outline on the sides it does not join: across
+  // both halves at the top and bottom, the left half's left column and the
+  // right half's right column.
+  struct Joined {
+    int first;
+    Edges joins;
+  };
+  const Joined blocks[] = {
+      {BlockAlone, {false, false, false, false}},
+      {BlockJoinedBottom, {false, true, false, false}},
+      {BlockJoinedRight, {false, false, false, true}},
+      {BlockJoinedTop, {true, false, false, false}},
+      {BlockJoinedLeft, {false, false, true, false}},
+      {BlockJoinedTopBottom, {true, true, false, false}},
+      {BlockJoinedLeftRight, {false, false, true, true}},
+      {BlockJoinedTopRight, {true, false, false, true}},
+      {BlockJoinedTopLeft, {true, false, true, false}},
+      {BlockJoinedBottomLeft, {false, true, true, false}},
+      {BlockJoinedBottomRight, {false, true, false, true}},
+      {BlockJoinedLeftRightBottom, {false, true, true, true}},
+      {BlockJoinedTopBottomRight, {true, true, false, true}},
+      {BlockJoinedTopLeftRight, {true, false, true, true}},
+      {BlockJoinedTopBottomLeft, {true, true, true, false}},
+      {BlockJoinedAll, {true, true, true, true}},
+  };
+  for (const auto& [first, joins] : blocks) {
+    const Edges left = reaches(first, true), right = reaches(first + 1, true);
+    const Edges outlined{left.top && right.top, left.bottom && right.bottom, left.left,
+                         right.right};
+    EXPECT_EQ(outlined, (Edges{!joins.top, !joins.bottom, !joins.left, !joins.right}))
+        << "glyph " << first;
+  }
 }
 
 TEST_F(BuiltAssets, TitleHoldsTheLogo) {

@@ -1,6 +1,7 @@
 #include "play/falling.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,12 +19,17 @@ namespace zantil {
 namespace {
 
 // Calls a hook at the start of every frame, where the keys of a frame come
-// in; keeps the host's status line (the window's title).
+// in; keeps the host's status line (the window's title) and the lines over
+// its picture.
 class FrameHookDisplay final : public platform::Display {
  public:
-  FrameHookDisplay(std::function<void()>& hook, std::string& status)
-      : hook_(hook), status_(status) {}
+  FrameHookDisplay(std::function<void()>& hook, std::string& status,
+                   std::vector<std::string>& overlay)
+      : hook_(hook), status_(status), overlay_(overlay) {}
   void SetStatus(std::string_view status) override { status_ = status; }
+  void SetOverlay(std::span<const std::string> lines) override {
+    overlay_.assign(lines.begin(), lines.end());
+  }
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override { return frame + 1; }
   void Present(const platform::Picture&) override {}
   void TakeInput(std::vector<platform::KeyString>&, bool&) override {
@@ -34,6 +40,7 @@ class FrameHookDisplay final : public platform::Display {
  private:
   std::function<void()>& hook_;
   std::string& status_;
+  std::vector<std::string>& overlay_;
 };
 
 struct Stop {};
@@ -45,7 +52,7 @@ class FallingTest : public ::testing::Test {
  protected:
   FallingTest()
       : machine(std::make_unique<platform::Platform>(
-            platform::RunConfig{}, std::make_unique<FrameHookDisplay>(hook, status),
+            platform::RunConfig{}, std::make_unique<FrameHookDisplay>(hook, status, overlay),
             std::make_unique<testing::RecordingSound>(music))),
         ctx(*machine) {
     testing::PrepareGame(ctx);
@@ -102,6 +109,7 @@ class FallingTest : public ::testing::Test {
 
   std::function<void()> hook;
   std::string status;
+  std::vector<std::string> overlay;
   std::vector<std::string> music;
   std::unique_ptr<platform::Platform> machine;
   Context ctx;
@@ -390,19 +398,27 @@ INSTANTIATE_TEST_SUITE_P(Falling, LandingTest,
 
 TEST_F(FallingTest, EscPausesUntilAKeyThatDoesNotAct) {
   int row = 0;
+  std::array<std::uint8_t, platform::kDisplayedBytes> screen{};
   Play([&](int n) {
     auto& pp = ctx.players[1];
     if (n == 1) {
       row = pp.Row;
       Key("\x1b");
     }
+    if (n == 100) screen = machine->LastPicture().cells;
     if (n == 200) {
       EXPECT_EQ(pp.Row, row) << "fell during the pause";
-      EXPECT_EQ(status, "paused (press a key)");
+      EXPECT_EQ(status, "PAUSED - press a key");
+      EXPECT_EQ(overlay, std::vector<std::string>{"PAUSED - press a key"});
+      // The animations go on colouring it; its characters stay.
+      const auto& now = machine->LastPicture().cells;
+      for (std::size_t at = 0; at < now.size(); at += 2)
+        ASSERT_EQ(now[at], screen[at]) << "the notice is not on the game's screen";
       Key("J");
     }
     if (n == 260) {
       EXPECT_EQ(status, "") << "the title comes back with play";
+      EXPECT_TRUE(overlay.empty());
       EXPECT_EQ(pp.Column, 4);
       EXPECT_EQ(pp.PendingLeft, 0);
       EXPECT_GT(pp.Row, row) << "play goes on";

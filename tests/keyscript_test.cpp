@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 
 #include "platform/keyscript.h"
@@ -142,7 +141,6 @@ TEST(KeyScript, AFileIsReadAsAStreamAndItsTextParsesToTheSameLines) {
   EXPECT_FALSE(CheckKeyScript(path, &error));
   EXPECT_NE(error.find("line 1: the line is longer than"), std::string::npos) << error;
 }
-
 }  // namespace
 }  // namespace zantil::platform
 
@@ -242,24 +240,6 @@ TEST(Options, RealDaysAreTakenAndMessagesQuoteWordsSafely) {
     std::string error;
     EXPECT_FALSE(ParseOptions({c.arg}, options, &error));
     EXPECT_EQ(error, c.error);
-  }
-}
-
-TEST(Options, TheManualPageDescribesEveryOption) {
-  // The page's tagged paragraphs: each heading is the line after ".TP".
-  std::ifstream in(std::string(ZANTIL_SOURCE_DIR) + "/dist/zantil.6");
-  std::string headings, line;
-  for (bool heading = false; std::getline(in, line); heading = line == ".TP") {
-    if (heading) headings += line + "\n";
-  }
-  ASSERT_FALSE(headings.empty());
-  const std::string help = UsageText();
-  const std::regex option("--[a-z-]+");
-  for (auto it = std::sregex_iterator(help.begin(), help.end(), option);
-       it != std::sregex_iterator(); ++it) {
-    std::string escaped;  // roff writes each hyphen as \-
-    for (const char c : it->str()) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
-    EXPECT_NE(headings.find(" " + escaped), std::string::npos) << it->str();
   }
 }
 

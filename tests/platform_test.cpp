@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <array>
@@ -172,18 +175,64 @@ TEST_F(RecordFileTest, ReadingCreatesAMissingFileAndRecordsPadWithZeros) {
   const auto path = dir_ / "F.DAT";
   std::vector<std::uint8_t> bytes{1};
   std::string error;
-  ASSERT_TRUE(ReadRecordFile(path, 8, true, bytes, &error)) << error;
+  ASSERT_EQ(ReadRecordFile(path, 8, true, bytes, &error), ReadOutcome::Missing) << error;
   EXPECT_TRUE(bytes.empty());
   EXPECT_EQ(std::filesystem::file_size(path), 0u);
 
   std::ofstream(path, std::ios::binary) << "ABCDEFGHIJ";
-  ASSERT_TRUE(ReadRecordFile(path, 6, false, bytes, &error)) << error;
+  ASSERT_EQ(ReadRecordFile(path, 6, false, bytes, &error), ReadOutcome::Read) << error;
   EXPECT_EQ(GetRecord(bytes, 1, 4), (std::vector<std::uint8_t>{'A', 'B', 'C', 'D'}));
   EXPECT_EQ(GetRecord(bytes, 2, 4), (std::vector<std::uint8_t>{'E', 'F', 0, 0}));
   EXPECT_EQ(GetRecord(bytes, 3, 4), std::vector<std::uint8_t>(4, 0));
 
-  EXPECT_FALSE(ReadRecordFile(dir_ / "missing" / "F.DAT", 4, true, bytes, &error));
-  EXPECT_NE(error.find("F.DAT"), std::string::npos) << error;
+  EXPECT_EQ(ReadRecordFile(dir_ / "missing" / "F.DAT", 4, true, bytes, &error),
+            ReadOutcome::CannotCreate);
+  EXPECT_EQ(error, std::strerror(ENOENT));
+  EXPECT_EQ(ReadRecordFile(dir_ / "missing" / "F.DAT", 4, false, bytes, &error),
+            ReadOutcome::Missing);
+}
+
+TEST_F(RecordFileTest, OnlyRegularFilesAreReadOrWrittenAndNoneIsWaitedOn) {
+  // A FIFO without a writer would block an ordinary open for ever.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (dir_ / "sock").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketPath.c_str());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_ / "device");
+  std::filesystem::create_directory(dir_ / "folder");
+  const struct {
+    const char* name;
+    const char* reason;
+  } cases[] = {{"fifo", "it is a FIFO, not a regular file"},
+               {"sock", "it is a socket, not a regular file"},
+               {"device", "it is a device, not a regular file"},
+               {"folder", "it is a folder, not a regular file"}};
+  for (const auto& c : cases) {
+    const auto path = dir_ / c.name;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    EXPECT_EQ(ReadRecordFile(path, 8, true, bytes, &error), ReadOutcome::CannotRead) << c.name;
+    EXPECT_EQ(error, c.reason);
+    error.clear();
+    EXPECT_LT(OpenRegularForWriting(path, &error), 0) << c.name;
+    EXPECT_EQ(error, c.reason);
+  }
+  ::close(sock);
+}
+
+TEST_F(RecordFileTest, LeftoverTemporariesOfTheFileAreRemovedAndNothingElse) {
+  const std::vector<std::string> leftovers = {".F.DAT.123.0.tmp", ".F.DAT.9.17.tmp"};
+  const std::vector<std::string> kept = {"F.DAT", ".F.DAT.x.0.tmp", ".F.DAT.1.tmp",
+                                         ".G.DAT.5.0.tmp", "F.DAT.5.0.tmp", ".F.DAT.5.0.tmpx"};
+  for (const auto& name : leftovers) std::ofstream(dir_ / name) << "x";
+  for (const auto& name : kept) std::ofstream(dir_ / name) << "x";
+  RemoveLeftoverTemporaries(dir_ / "F.DAT");
+  for (const auto& name : leftovers) EXPECT_FALSE(std::filesystem::exists(dir_ / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir_ / name)) << name;
 }
 
 TEST_F(RecordFileTest, ReplaceFileWritesTheWholeFileInStepsAndKeepsItsMode) {
@@ -221,7 +270,7 @@ TEST_F(RecordFileTest, APlantedLinkIsReplacedAndADirectoryRefused) {
   std::filesystem::remove(link);
   std::filesystem::create_symlink(dir_ / "nowhere", link);
   std::vector<std::uint8_t> read;
-  EXPECT_TRUE(ReadRecordFile(link, 4, true, read, &error)) << error;
+  EXPECT_EQ(ReadRecordFile(link, 4, true, read, &error), ReadOutcome::Missing) << error;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
 
   const auto folder = dir_ / "D.DAT";
@@ -248,6 +297,13 @@ TEST_F(RecordFileTest, ALockExcludesOthersUntilReleasedAndLeavesNoFile) {
   // Taken again, it makes a new lock file.
   ASSERT_TRUE(lock.Acquire(path, &error)) << error;
   EXPECT_TRUE(std::filesystem::exists(path));
+
+  // A holder that keeps it: the wait gives up.
+  FileLock second;
+  EXPECT_FALSE(second.Acquire(path, &error, std::chrono::milliseconds(100)));
+  EXPECT_EQ(error, "another instance holds the lock F.DAT.lock (waited 100 ms)");
+  lock.Release();
+  EXPECT_TRUE(second.Acquire(path, &error, std::chrono::milliseconds(100))) << error;
 }
 
 TEST(RecordFields, RealsAreLittleEndianSinglesAndFieldsPadWithBlanks) {

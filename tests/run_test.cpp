@@ -118,7 +118,7 @@ TEST_F(ProgramRun, QuitFromTheMenuSavesTheKeysAndEndsCleanly) {
 TEST_F(ProgramRun, HelpAndVersionExitZero) {
   for (const char* help : {"--help", "-h", "2 -h"}) {
     EXPECT_EQ(Run(help), 0) << help;
-    EXPECT_NE(File("out.txt").find("--display=window|none"), std::string::npos) << help;
+    EXPECT_NE(File("out.txt").find("--display=window|terminal|none"), std::string::npos) << help;
   }
   EXPECT_EQ(Run("--version"), 0);
   EXPECT_EQ(File("out.txt").rfind("zantil ", 0), 0u);

@@ -3,19 +3,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -33,6 +40,49 @@ std::string ZeroScores() {
   for (int i = 0; i < 20; ++i) file += "OLD" + std::string(4, '\0') + std::string(7, ' ');
   return file + "   " + kDate + " ";
 }
+// A NOVICE game, SOLO or TEAM, that ends by itself: every piece dropped
+// at once until the last one locks too high, at frame GameEnd (the first
+// frame at which the game has ended). The GAME OVER box shows at Box; a key
+// cuts its wait short, then each player types initials and Enter (BLUE's
+// at BlueEnter, RED's at RedEnter); a save follows each Enter. Then the
+// title page and the menu's QUIT.
+struct NaturalGame {
+  bool team;
+  int GameEnd() const { return team ? 986 : 859; }
+  int Box() const { return team ? 1012 : 891; }
+  int BlueEnter() const { return team ? 1093 : 966; }
+  int RedEnter() const { return team ? 1133 : 0; }
+  int LastSave() const { return team ? RedEnter() : BlueEnter(); }
+  // The script, ending with a close (the window's, say) at frame `quit`.
+  std::string Script(std::optional<int> quit = std::nullopt) const {
+    std::vector<std::pair<int, std::string>> items = {
+        {100, "Space"}, {200, "Space"}, {300, "S"}, {320, "1"}, {Box() + 35, "x"}};
+    if (team) items.emplace_back(310, "G");
+    for (int f = 420; f < GameEnd(); f += 6) {
+      items.emplace_back(f, "Down");
+      if (team && f + 3 < GameEnd()) items.emplace_back(f + 3, "2");
+    }
+    if (team) {
+      items.insert(items.end(), {{1090, "A"}, {1093, "Enter"}, {1130, "R"}, {1133, "Enter"}});
+    } else {
+      items.insert(items.end(), {{960, "A"}, {963, "B"}, {966, "Enter"}});
+    }
+    items.insert(items.end(), {{LastSave() + 300, "Space"}, {LastSave() + 500, "Q"}});
+    if (quit) items.emplace_back(*quit, "quit");
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string script;
+    for (const auto& [frame, item] : items) {
+      if (quit && frame > *quit) break;
+      script += std::to_string(frame) + " " + item + "\n";
+    }
+    return script;
+  }
+};
+
+// Ends the program when it hangs: a hang is status 124.
+const std::string kTimeout = "timeout -s KILL 20";
+
 const std::string kDefaultKeys = std::string("\0K\0M\0P\0H  ", 10) + "4 6 2 8 0 " + "/ 1       ";
 
 // From the title page: sound off (S), a NOVICE game ended at once (Ctrl+Q),
@@ -65,6 +115,13 @@ class SavingRun : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string Err(const std::string& name) { return ReadFile(dir_ / (name + ".err")); }
+  // As root the program runs as nobody, on a folder that nobody may write,
+  // so that the mode of a file is what keeps it from being read.
+  std::string AsNobody() {
+    if (::geteuid() != 0) return "";
+    fs::permissions(data_, fs::perms::all);
+    return "setpriv --reuid=65534 --regid=65534 --clear-groups";
+  }
   std::string Scores() { return ReadFile(data_ / "ZANTIL.SCO"); }
   std::string Keys() { return ReadFile(data_ / "ZANTIL.KEY"); }
   void Reset() {
@@ -199,5 +256,206 @@ TEST_F(SavingRun, AFailedSaveIsNamedTheGameGoesOnAndTheExitStatusIsOne) {
   EXPECT_EQ(Scores(), ZeroScores());
   EXPECT_EQ(Keys(), kDefaultKeys);
 }
+
+}  // namespace
+
+namespace {
+
+// Mode 000 (for nobody) or an I/O error on every read: /proc/self/mem, read
+// at its start, fails with EIO for any process that opens it.
+enum class Unreadable { Mode000, IoError };
+struct UnreadableCase {
+  const char* name;
+  const char* file;
+  Unreadable how;
+};
+
+void PrintTo(const UnreadableCase& c, std::ostream* out) { *out << c.name; }
+
+class UnreadableFile : public SavingRun, public ::testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableFile, IsKeptByteForByteAndNamedWithStatusOne) {
+  const UnreadableCase& c = GetParam();
+  const fs::path path = data_ / c.file;
+  const bool scores = std::string(c.file) == "ZANTIL.SCO";
+  std::string prefix = kTimeout;
+  int expectedError = EIO;
+  if (c.how == Unreadable::Mode000) {
+    if (::geteuid() == 0 && std::system("command -v setpriv >/dev/null") != 0)
+      GTEST_SKIP() << "no setpriv";
+    fs::permissions(path, fs::perms::none);
+    prefix += " " + AsNobody();
+    expectedError = EACCES;
+  } else {
+    fs::remove(path);
+    fs::create_symlink("/proc/self/mem", path);
+  }
+  const std::string before = c.how == Unreadable::Mode000 ? (scores ? ZeroScores() : kDefaultKeys) : "";
+  // A qualifying game for the score file; a plain quit from the menu for
+  // the key file.
+  const std::string script =
+      scores ? NaturalGame{false}.Script() : "100 Space\n200 Space\n400 Q\n";
+  EXPECT_EQ(Run("unreadable", script, prefix), 1) << Err("unreadable");
+  const std::string err = Err("unreadable");
+  EXPECT_NE(err.find("zantil: data/" + std::string(c.file) +
+                     " could not be saved: it cannot be read (" + std::strerror(expectedError) +
+                     ")\n"),
+            std::string::npos)
+      << err;
+  EXPECT_EQ(err.find("the run stops here"), std::string::npos) << "the script went astray";
+  if (c.how == Unreadable::Mode000) {
+    EXPECT_EQ(fs::status(path).permissions(), fs::perms::none);
+    fs::permissions(path, fs::perms::owner_read, fs::perm_options::add);
+    EXPECT_EQ(ReadFile(path), before);
+  } else {
+    ASSERT_TRUE(fs::is_symlink(path));
+    EXPECT_EQ(fs::read_symlink(path), "/proc/self/mem");
+  }
+  // The other file was saved as ever.
+  if (scores) {
+    EXPECT_NE(Keys(), kDefaultKeys);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadableFile,
+    ::testing::Values(UnreadableCase{"ScoresMode000", "ZANTIL.SCO", Unreadable::Mode000},
+                      UnreadableCase{"ScoresIoError", "ZANTIL.SCO", Unreadable::IoError},
+                      UnreadableCase{"KeysMode000", "ZANTIL.KEY", Unreadable::Mode000},
+                      UnreadableCase{"KeysIoError", "ZANTIL.KEY", Unreadable::IoError}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO, a socket or a device where a data file should be.
+enum class Node { Fifo, Socket, Device };
+struct NodeCase {
+  const char* name;
+  const char* file;
+  Node node;
+  const char* kind;
+};
+
+void PrintTo(const NodeCase& c, std::ostream* out) { *out << c.name; }
+
+class NotARegularFile : public SavingRun, public ::testing::WithParamInterface<NodeCase> {};
+
+TEST_P(NotARegularFile, IsRefusedAtOnceAndTheGameGoesOn) {
+  const NodeCase& c = GetParam();
+  const fs::path path = data_ / c.file;
+  fs::remove(path);
+  switch (c.node) {
+    case Node::Fifo:
+      ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0);
+      break;
+    case Node::Socket: {
+      const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      sockaddr_un address{};
+      address.sun_family = AF_UNIX;
+      ASSERT_LT(path.string().size(), sizeof address.sun_path);
+      std::strcpy(address.sun_path, path.c_str());
+      ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+      ::close(sock);
+      break;
+    }
+    case Node::Device:
+      // /dev/zero's own numbers as root; a link to it otherwise.
+      if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 5)) != 0)
+        fs::create_symlink("/dev/zero", path);
+      break;
+  }
+  const auto type = fs::symlink_status(path).type();
+  EXPECT_EQ(Run("node", NaturalGame{false}.Script(), kTimeout), 1) << Err("node");
+  const std::string err = Err("node");
+  EXPECT_NE(err.find("cannot read data/" + std::string(c.file) + ": it is " + c.kind +
+                     ", not a regular file"),
+            std::string::npos)
+      << err;
+  // The game went on to its end; the node is as it was.
+  EXPECT_EQ(err.find("the run stops here"), std::string::npos) << "the script went astray";
+  EXPECT_NE(err.find("data/" + std::string(c.file) + " could not be saved"), std::string::npos);
+  EXPECT_EQ(fs::symlink_status(path).type(), type);
+  if (std::string(c.file) == "ZANTIL.SCO") {
+    EXPECT_NE(Keys(), kDefaultKeys);
+  } else {
+    EXPECT_EQ(Scores().substr(0, 3), "AB ");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nodes, NotARegularFile,
+    ::testing::Values(NodeCase{"ScoresFifo", "ZANTIL.SCO", Node::Fifo, "a FIFO"},
+                      NodeCase{"ScoresSocket", "ZANTIL.SCO", Node::Socket, "a socket"},
+                      NodeCase{"ScoresDevice", "ZANTIL.SCO", Node::Device, "a device"},
+                      NodeCase{"KeysFifo", "ZANTIL.KEY", Node::Fifo, "a FIFO"},
+                      NodeCase{"KeysSocket", "ZANTIL.KEY", Node::Socket, "a socket"},
+                      NodeCase{"KeysDevice", "ZANTIL.KEY", Node::Device, "a device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// The scores of the records of a score file's all-time table, as stored.
+std::vector<std::string> AllTimeScores(const std::string& file) {
+  std::vector<std::string> scores;
+  for (int i = 0; i < 10 && file.size() >= (i + 1) * 14u; ++i) scores.push_back(file.substr(i * 14 + 3, 4));
+  return scores;
+}
+
+class CloseAfterTheGame : public SavingRun, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseAfterTheGame, AtAnyFrameFromTheLastLockToTheSaveFilesTheScores) {
+  const NaturalGame game{GetParam()};
+  // The whole game, closed from the menu: the scores it files.
+  ASSERT_EQ(Run("whole", game.Script()), 0) << Err("whole");
+  const auto whole = AllTimeScores(Scores());
+  const std::string old = AllTimeScores(ZeroScores())[0];
+  std::vector<std::string> expected;
+  for (const auto& score : whole)
+    if (score != old) expected.push_back(score);
+  ASSERT_EQ(expected.size(), game.team ? 2u : 1u);
+
+  // A close at every frame, each in a folder of its own, a few at once.
+  const int first = game.GameEnd() - 1, last = game.LastSave() + 2;
+  std::vector<std::string> files(static_cast<std::size_t>(last - first + 1));
+  std::vector<int> statuses(files.size());
+  std::atomic<int> next{first};
+  const auto worker = [&] {
+    for (int quit; (quit = next++) <= last;) {
+      const std::string name = "q" + std::to_string(quit);
+      const fs::path folder = dir_ / name;
+      fs::create_directories(folder);
+      std::ofstream(folder / "ZANTIL.SCO", std::ios::binary) << ZeroScores();
+      std::ofstream(dir_ / (name + ".keys")) << game.Script(quit);
+      const std::string command =
+          "cd '" + dir_.string() + "' && exec " + kTimeout + " '" + ZANTIL_TEST_BINARY_DIR +
+          "/bin/zantil' --display=none --seed=1 --date=" + kDate + " --dir=" + name +
+          " --keys=" + name + ".keys >" + name + ".out 2>" + name + ".err";
+      const int status = std::system(command.c_str());
+      const auto at = static_cast<std::size_t>(quit - first);
+      statuses[at] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      files[at] = ReadFile(folder / "ZANTIL.SCO");
+    }
+  };
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 4; ++i) workers.emplace_back(worker);
+  for (auto& w : workers) w.join();
+
+  for (int quit = first; quit <= last; ++quit) {
+    const auto at = static_cast<std::size_t>(quit - first);
+    EXPECT_EQ(statuses[at], 0) << "quit at frame " << quit;
+    if (quit < game.GameEnd()) {
+      // Still playing: nothing is filed.
+      EXPECT_EQ(files[at], ZeroScores()) << "quit at frame " << quit;
+      continue;
+    }
+    auto scores = AllTimeScores(files[at]);
+    for (const auto& score : expected)
+      EXPECT_NE(std::find(scores.begin(), scores.end(), score), scores.end())
+          << "quit at frame " << quit;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, CloseAfterTheGame, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Team" : "Solo"; });
 
 }  // namespace

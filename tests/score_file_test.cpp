@@ -136,8 +136,8 @@ TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
   file += Record(std::string("A\nB"), 9999);                       // 5
   file += Record("\x01\x02\x03", 100);                             // 6
   file += Record("HLF", 12.5f);                                    // 7: not whole
-  file += Record("WID", 10000000);                                 // 8: wider than the column
-  file += Record("TOP", HighestScore);                             // 9 kept
+  file += Record("WID", 100000000);                                // 8: wider than the column
+  file += Record("TOP", HighestScore);                             // 9 kept: eight digits
   for (int i = 10; i <= 20; ++i) file += Record("FIN", 500);
   file += DateRecord(kToday);
   file += "extra";  // beyond the 21 records: ignored
@@ -153,6 +153,7 @@ TEST_F(ScoreFileTest, DamagedRecordsGetTheirDefaultsAndAreReported) {
     EXPECT_EQ(Entry(0, i).score, 10000.0f - 1000.0f * (i - 1)) << i;
   }
   EXPECT_EQ(Entry(0, 9).score, HighestScore);
+  EXPECT_EQ(Entry(0, 9).score, 99999992.0f);
   EXPECT_EQ(Entry(1, 10).initials, "FIN");
 
   // A second reading of the same file does not repeat the report.
@@ -284,8 +285,12 @@ TEST_F(ScoreFileTest, AFailedSaveIsShownAndMadeGoodByTheNextSave) {
   InsertScore(*ctx, 0, 12345, "NEW");
   SaveScoreTables(*ctx);
   const std::string report = ::testing::internal::GetCapturedStderr();
-  const std::string reason = std::strerror(EISDIR);
-  EXPECT_NE(report.find(ScorePath().string() + ": " + reason), std::string::npos) << report;
+  const std::string reason = "it cannot be read (it is a folder, not a regular file)";
+  // Reported once, by the reading; the save leaves the folder alone.
+  EXPECT_EQ(report, "zantil: cannot read " + ScorePath().string() +
+                        ": it is a folder, not a regular file; the high scores in memory are "
+                        "used, and none is saved while it cannot be read\n");
+  EXPECT_TRUE(fs::is_empty(ScorePath()));
   EXPECT_EQ(status, "cannot save " + ScorePath().string() + ": " + reason);
   EXPECT_EQ(machine->SaveProblems(),
             std::vector<std::string>{ScorePath().string() + " could not be saved: " + reason});
@@ -310,6 +315,7 @@ TEST_F(ScoreFileTest, InsertScorePositionsAndTies) {
     int position;
   } cases[] = {{5000, 1}, {1000, 1}, {950, 2}, {800, 3}, {100, 10}, {99, -1}};
   for (const auto& c : cases) {
+    Restart(folder);
     LoadScoreTables(*ctx);
     const int position = InsertScore(*ctx, 1, c.score, "NEW");
     EXPECT_EQ(position, c.position) << c.score;

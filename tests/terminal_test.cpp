@@ -22,6 +22,8 @@
 #include "display/big_text.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
+#include "platform/keymap.h"
+#include "platform/utf8.h"
 #include "test_support.h"
 
 namespace {
@@ -40,21 +42,30 @@ TEST(TerminalKeys, SequencesBecomePcKeys) {
   const KeyCase cases[] = {
       {"a", {"a"}},
       {"Q7 ", {"Q", "7", " "}},
-      {"\x1b[A\x1b[B\x1b[C\x1b[D", {Ext(72), Ext(80), Ext(77), Ext(75)}},
-      {"\x1bOA\x1bOD", {Ext(72), Ext(75)}},  // application cursor
-      {"\x1b[1;5C", {Ext(77)}},              // with a modifier
-      {"\x1b[H\x1b[F\x1b[1~\x1b[4~", {Ext(71), Ext(79), Ext(71), Ext(79)}},
-      {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~", {Ext(73), Ext(81), Ext(82), Ext(83)}},
-      {"\x1bOP\x1bOS\x1b[15~\x1b[21~", {Ext(59), Ext(62), Ext(63), Ext(68)}},
-      {"\x1b[11~\x1b[[B", {Ext(59), Ext(60)}},  // vt220, Linux console
-      {"\x1b", {"\x1b"}},                       // Esc alone
-      {"\x1b\x1b[A", {"\x1b", Ext(72)}},
-      {"\x1bq\x1bX", {Ext(16), Ext(45)}},  // Alt+Q, Alt+X
-      {"\x1bO", {Ext(24)}},                // Alt+O, nothing after
-      {"\x11\x01", {"\x11", "\x01"}},      // Ctrl+Q, Ctrl+A
+      {"\x1b[A\x1b[B\x1b[C\x1b[D",
+       {Ext(scan::Up), Ext(scan::Down), Ext(scan::Right), Ext(scan::Left)}},
+      {"\x1bOA\x1bOD", {Ext(scan::Up), Ext(scan::Left)}},  // application cursor
+      {"\x1b[1;5C", {Ext(scan::Right)}},                   // with a modifier
+      {"\x1b[H\x1b[F\x1b[1~\x1b[4~",
+       {Ext(scan::Home), Ext(scan::End), Ext(scan::Home), Ext(scan::End)}},
+      {"\x1b[5~\x1b[6~\x1b[2~\x1b[3~",
+       {Ext(scan::PageUp), Ext(scan::PageDown), Ext(scan::Insert), Ext(scan::Delete)}},
+      {"\x1bOP\x1bOS\x1b[15~\x1b[21~",
+       {Ext(scan::F1), Ext(scan::F1 + 3), Ext(scan::F1 + 4), Ext(scan::F10)}},
+      {"\x1b[11~\x1b[[B", {Ext(scan::F1), Ext(scan::F1 + 1)}},  // vt220, Linux console
+      {"\x1b", {"\x1b"}},                                       // Esc alone
+      {"\x1b\x1b[A", {"\x1b", Ext(scan::Up)}},
+      {"\x1bq\x1bX", {AltKey('Q'), AltKey('X')}},  // Alt+Q, Alt+X
+      {"\x1bO", {AltKey('O')}},                    // Alt+O, nothing after
+      {"\x11\x01", {"\x11", "\x01"}},              // Ctrl+Q, Ctrl+A
       {"\r\n\t\x7f\x08", {"\r", "\r", "\t", "\b", "\b"}},
-      {"\xc3\xa9", {"\xe9"}},       // UTF-8 e acute
-      {"\xe2\x82\xac", {}},         // euro: no PC key
+      {"\xc3\xa9", {"\xe9"}},  // UTF-8 e acute
+      {"\xe2\x82\xac", {}},    // euro: no PC key
+      {"\xc1\x81", {}},        // an overlong "A" is no character
+      {"\xe2\x82"
+       "a\x80"
+       "b",
+       {"a", "b"}},                 // a cut-off character, a stray byte
       {"\x1b[24~\x1b[Z\x1b[", {}},  // F12, Shift+Tab, cut off
   };
   for (const auto& c : cases) {
@@ -192,7 +203,7 @@ void PutText(Picture& p, int row, int column, std::string_view glyphs, int colou
 
 std::string Utf8(std::u32string_view text) {
   std::string out;
-  for (const char32_t ch : text) AppendUtf8(out, ch);
+  for (const char32_t ch : text) utf8::Append(out, ch);
   return out;
 }
 
@@ -352,10 +363,7 @@ TEST(TerminalPainter, PaletteChangeReachesColoursTakenOnLater) {
 }
 
 TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
-  EXPECT_EQ(ColourDepthFor("truecolor"), ColourDepth::TrueColour);
-  EXPECT_EQ(ColourDepthFor("24bit"), ColourDepth::TrueColour);
-  EXPECT_EQ(ColourDepthFor(nullptr), ColourDepth::Palette256);
-  EXPECT_EQ(ColourDepthFor("yes"), ColourDepth::Palette256);
+  // (Which depth a terminal gets: TerminalColours below.)
   EXPECT_EQ(NearestPalette256(0x000000), 16);
   EXPECT_EQ(NearestPalette256(0xFFFFFF), 231);
   EXPECT_EQ(NearestPalette256(0x0000AA), 19);   // blue: cube 0,0,175
@@ -455,6 +463,95 @@ TEST(TerminalPainter, TooSmallNoticeFitsAndWraps) {
 }
 
 // Runs the program on the terminal display in a pseudo-terminal.
+TEST(TerminalColours, TheDepthFollowsTheEnvironmentOrTheOption) {
+  using Colours = zantil::platform::TerminalOptions::Colours;
+  struct Case {
+    ColourEnvironment environment;
+    ColourDepth depth;
+  };
+  const Case cases[] = {
+      {{"truecolor", "xterm", nullptr, nullptr}, ColourDepth::TrueColour},
+      {{"24bit", "tmux-256color", "/tmp/tmux-1/default,1,0", nullptr}, ColourDepth::TrueColour},
+      {{nullptr, "xterm-256color", nullptr, nullptr}, ColourDepth::Palette256},
+      {{nullptr, "xterm", nullptr, nullptr}, ColourDepth::Standard16},
+      {{nullptr, nullptr, nullptr, nullptr}, ColourDepth::Standard16},
+      {{nullptr, "tmux-256color", "/tmp/tmux-1/default,1,0", nullptr}, ColourDepth::Standard16},
+      {{nullptr, "screen-256color", nullptr, nullptr}, ColourDepth::Standard16},
+      {{nullptr, "xterm-256color", nullptr, "1234.pts-0.host"}, ColourDepth::Standard16},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ColourDepthFor(c.environment), c.depth)
+        << (c.environment.term ? c.environment.term : "no TERM");
+  }
+  const ColourEnvironment truecolour{"truecolor", "xterm", nullptr, nullptr};
+  EXPECT_EQ(ColourDepthFor(Colours::Standard16, truecolour), ColourDepth::Standard16);
+  EXPECT_EQ(ColourDepthFor(Colours::Palette256, truecolour), ColourDepth::Palette256);
+  EXPECT_EQ(ColourDepthFor(Colours::FromEnvironment, truecolour), ColourDepth::TrueColour);
+}
+
+TEST(TerminalColours, SixteenColoursKeepTheGreysAndUseOnlyTheStandardCodes) {
+  // The greys of the walls and the credit line stay grey, bright ones bright.
+  EXPECT_EQ(NearestStandard16(0xAAAAAA), 7);
+  EXPECT_EQ(NearestStandard16(0x555555), 8);
+  EXPECT_EQ(NearestStandard16(0xFFFF55), 11);
+  EXPECT_EQ(NearestStandard16(0xAA5500), 3);
+  ScreenPainter painter(Style::Text, ColourDepth::Standard16);
+  painter.Resize(80, 25);
+  Picture p = GamePicture();
+  for (int colour = 0; colour < 256; ++colour) Put(p, colour / 80, colour % 80, 219, colour);
+  const std::string out = painter.Paint(p);
+  std::size_t codes = 0;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_of("HJmhl", at + 2);
+    if (out[end] != 'm') continue;
+    std::istringstream numbers(out.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(numbers, number, ';');) {
+      const int n = std::stoi(number);
+      EXPECT_TRUE(n == 0 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) || (n >= 90 && n <= 97) ||
+                  (n >= 100 && n <= 107))
+          << n;
+      ++codes;
+    }
+  }
+  EXPECT_GT(codes, 16u);
+}
+
+TEST(TerminalPainter, AnOverlayCoversTheMiddleRowsAndTheyComeBackAfter) {
+  ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+  painter.Resize(80, 25);
+  VirtualTerminal screen(80, 25);
+  Picture p = GamePicture();
+  for (int row = 0; row < kRows; ++row)
+    PutText(p, row, 2, std::string(1, static_cast<char>(79 + row % 17)), 15);
+  screen.Feed(painter.Paint(p));
+  std::vector<std::u32string> before;
+  for (int row = 0; row < kRows; ++row) before.push_back(screen.Row(row));
+
+  const std::vector<std::string> pause{"PAUSED - press a key"};
+  painter.SetOverlay(pause);
+  screen.ResetWritten();
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(screen.Written(), 3 * 80) << "the band's three rows, nothing else";
+  EXPECT_EQ(Utf8(screen.Row(12)), std::string(30, ' ') + "PAUSED - press a key");
+  for (const int row : {11, 13}) {
+    EXPECT_EQ(Utf8(screen.Row(row)), "") << row;
+    EXPECT_NE(screen.At(row, 0).bg, 0u) << "the band has a ground of its own";
+  }
+  EXPECT_EQ(screen.Row(10), before[10]);
+  EXPECT_EQ(screen.Row(14), before[14]);
+
+  // A change under the band stays under it.
+  PutText(p, 12, 2, "\x51", 15);
+  screen.Feed(painter.Paint(p));
+  EXPECT_EQ(Utf8(screen.Row(12)), std::string(30, ' ') + "PAUSED - press a key");
+
+  painter.SetOverlay({});
+  screen.Feed(painter.Paint(p));
+  before[12] = U"  C";  // glyph 0x51 of the lettering
+  for (int row = 0; row < kRows; ++row) EXPECT_EQ(screen.Row(row), before[row]) << row;
+  EXPECT_EQ(screen.At(12, 0).bg, 0u);
+}
+
 class TerminalRun : public ::testing::Test {
  protected:
   // Starts the program; `signal` (if not 0) is sent once the picture shows.

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/glyphs.h"
+
 namespace {
 
 constexpr int kGlyphs = 256;
@@ -146,52 +148,40 @@ Font ReadFont(const std::string& path) {
 
 // The big-lettering translation the game uses for its captions.
 std::string BigGlyphCodes(const std::string& text) {
+  using namespace zantil::glyph;
   std::string out;
   auto add = [&out](int a) { out.push_back(static_cast<char>(a)); };
   for (unsigned char raw : text) {
     int ch = std::toupper(raw);
-    if (ch >= 'A' && ch <= 'H') {
-      int k = ch - 'A';
-      add(160 + 2 * k), add(161 + 2 * k);
-    } else if (ch == 'I') {
-      add(176);
-    } else if (ch >= 'J' && ch <= 'P') {
-      int k = ch - 'A';
-      add(159 + 2 * k), add(160 + 2 * k);
-    } else if (ch >= 'Q' && ch <= 'Z') {
-      int k = ch - 'A';
-      add(160 + 2 * k), add(161 + 2 * k);
+    if (ch == 'I') {
+      add(BigLetter('I'));
+    } else if (ch >= 'A' && ch <= 'Z') {
+      add(BigLetter(static_cast<char>(ch))), add(BigLetter(static_cast<char>(ch)) + 1);
     } else if (ch >= '0' && ch <= '9') {
-      int d = ch - '0';
-      add(128 + 2 * d), add(129 + 2 * d);
+      add(BigDigit(ch - '0')), add(BigDigit(ch - '0') + 1);
     } else if (ch == ' ') {
-      add(32), add(32);
+      add(Space), add(Space);
     } else if (ch == '|') {
-      add(32);
+      add(Space);
     } else {
       static const std::string kSingles = ".:,;!`'-()";
-      static const int kSingleCodes[] = {148, 149, 150, 151, 152, 155, 156, 157, 212, 213};
+      static const int kSingleCodes[] = {
+          BigFullStop,  BigColon,      BigComma,  BigSemicolon,       BigExclamation,
+          BigOpenQuote, BigCloseQuote, BigHyphen, BigOpenParenthesis, BigCloseParenthesis};
       size_t at = kSingles.find(static_cast<char>(ch));
       if (at != std::string::npos) {
         add(kSingleCodes[at]);
       } else if (ch == '?') {
-        add(153), add(154);
+        add(BigQuestionMark), add(BigQuestionMark + 1);
       } else if (ch == '/') {
-        add(158), add(159);
+        add(BigSlash), add(BigSlash + 1);
       } else {
-        add(224), add(225);
+        add(BlockAlone), add(BlockAlone + 1);
       }
     }
   }
   return out;
 }
-
-constexpr int kLogoRows[4][17] = {
-    {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14},
-    {33, 34, 35, 36, 37, 38, 33, 34, 35, 39, 40, 41, 42, 43, 44, 45, 46},
-    {166, 167, 191, 168, 169, 191, 181, 182, 191, 200, 201, 191, 206, 207, 191, 168, 169},
-    {15, 16, 17, 18, 17, 32, 19, 20, 21, 21, 32, 22, 23, 24, 25, 26, 27},
-};
 
 // Link code of a block from the sides on which it joins its piece.
 int LinkCodeFor(bool top, bool bottom, bool left, bool right) {
@@ -318,7 +308,7 @@ class TitlePage {
     } else if (verb == "logo") {
       int row = Number(in, "row"), col = Number(in, "column");
       for (int r = 0; r < 4; ++r)
-        for (int c = 0; c < 17; ++c) Put(row + r, col + c, kLogoRows[r][c], Attr());
+        for (int c = 0; c < 17; ++c) Put(row + r, col + c, zantil::glyph::Logo[r][c], Attr());
     } else if (verb == "piece") {
       std::string name;
       if (!(in >> name) || name.size() != 1 || name == ".") Error("piece needs a one-letter name");
@@ -359,8 +349,8 @@ class TitlePage {
         if (colour == pieces_.end()) Error(std::string("no piece colours for '") + p + "'");
         int link =
             LinkCodeFor(at(r - 1, c) == p, at(r + 1, c) == p, at(r, c - 1) == p, at(r, c + 1) == p);
-        Put(row + r, col + 2 * c, 222 + 2 * link, colour->second);
-        Put(row + r, col + 2 * c + 1, 223 + 2 * link, colour->second);
+        Put(row + r, col + 2 * c, zantil::glyph::JoinedBlock(link), colour->second);
+        Put(row + r, col + 2 * c + 1, zantil::glyph::JoinedBlock(link) + 1, colour->second);
       }
     }
     line_ = endLine;

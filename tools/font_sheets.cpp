@@ -13,6 +13,7 @@
 #include "display/big_text.h"
 #include "display/paint.h"
 #include "display/screen_state.h"
+#include "platform/glyphs.h"
 #include "review_setup.h"
 #include "shell/context.h"
 
@@ -26,29 +27,26 @@ constexpr int kShown = display::kShownPage;
 std::string Small(const std::string& text) {
   std::string out;
   for (char ch : text) {
-    int code = 32;
-    if (ch >= 'A' && ch <= 'Q')
-      code = 79 + (ch - 'A');
-    else if (ch >= 'R' && ch <= 'Z')
-      code = 119 + (ch - 'R');
-    else if (ch >= '0' && ch <= '2')
-      code = 53 + (ch - '0');
-    else if (ch >= '3' && ch <= '8')
-      code = 58 + (ch - '3');
-    else if (ch == '9')
-      code = 214;
+    int code = glyph::Space;
+    if (ch >= 'A' && ch <= 'Z')
+      code = glyph::SmallLetter(ch);
+    else if (ch >= '0' && ch <= '9')
+      code = glyph::SmallDigit(ch - '0');
     else if (ch == '.')
-      code = 215;
+      code = glyph::SmallFullStop;
     else if (ch == '-')
-      code = 217;
+      code = glyph::SmallHyphen;
     else if (ch == ',')
-      code = 218;
+      code = glyph::SmallComma;
     else if (ch == ':')
-      code = 220;
+      code = glyph::SmallColon;
     out.push_back(static_cast<char>(code));
   }
   return out;
 }
+
+// Both glyphs of a joined block's picture.
+std::string Block(int first) { return {static_cast<char>(first), static_cast<char>(first + 1)}; }
 
 void PaintContactSheet(Context& ctx) {
   ClearPages(ctx, display::kBothPages);
@@ -74,7 +72,8 @@ void PaintWords(Context& ctx) {
   ClearPages(ctx, display::kBothPages);
   PaintBigText(ctx, "ABCDEFGHIJKLMNOPQRSTUVWXYZ", kWhite, kBlack, At{1, 2}, kShown);
   PaintBigText(ctx, "0123456789 .:,;!?`'-/()", kYellow, kBlack, At{2, 2}, kShown);
-  PaintBigText(ctx, "\x18 \x19 \x1a \x1b", kYellow, kBlack, At{2, 52}, kShown);
+  PaintBigText(ctx, std::string{kUpArrow, ' ', kDownArrow, ' ', kRightArrow, ' ', kLeftArrow},
+               kYellow, kBlack, At{2, 52}, kShown);
   PaintBigText(ctx, "THE QUICK BROWN FOX JUMPS", kWhite, kBlack, At{4, 2}, kShown);
   PaintBigText(ctx, "OVER THE LAZY DOG.", kWhite, kBlack, At{5, 2}, kShown);
   PaintBigText(ctx, "NOVICE  AMATEUR  EXPERT", kLightGreen, kBlack, At{7, 2}, kShown);
@@ -92,7 +91,7 @@ void PaintWords(Context& ctx) {
   PaintBoxedBigText(ctx, "1", kWhite, At{18, 3}, kShown);
   PaintBoxedBigText(ctx, "D", kWhite, At{18, 8}, kShown);
   PaintBoxedBigText(ctx, "I", kLightGrey, At{18, 13}, kShown);
-  PaintBoxedBigText(ctx, "\x1b", kYellow, At{18, 18}, kShown);
+  PaintBoxedBigText(ctx, std::string(1, kLeftArrow), kYellow, At{18, 18}, kShown);
   PaintBoxedBigText(ctx, "ESC", kLightCyan, At{18, 23}, kShown);
   PaintBigText(ctx, "PLEASE", kLightMagenta, kBlack, At{21, 3}, kShown);
   PaintBigText(ctx, "SELECT", kLightMagenta, kBlack, At{22, 3}, kShown);
@@ -103,33 +102,31 @@ void PaintWords(Context& ctx) {
   tools::PaintLinesLeftFigures(ctx, 10, 32, 5);
 
   // The game-over box and the bonus bar, strung from block halves.
-  std::string edge, bottom, side = "\xEA\xEB          \xEA\xEB";
-  edge = "\xF4\xF5";
-  bottom = "\xEE\xEF";
-  for (int i = 0; i < 5; ++i) edge += "\xEC\xED", bottom += "\xEC\xED";
-  edge += "\xF2\xF3";
-  bottom += "\xF0\xF1";
+  using namespace glyph;
+  std::string edge = Block(BlockJoinedBottomRight), bottom = Block(BlockJoinedTopRight);
+  const std::string side =
+      Block(BlockJoinedTopBottom) + std::string(10, ' ') + Block(BlockJoinedTopBottom);
+  for (int i = 0; i < 5; ++i)
+    edge += Block(BlockJoinedLeftRight), bottom += Block(BlockJoinedLeftRight);
+  edge += Block(BlockJoinedBottomLeft);
+  bottom += Block(BlockJoinedTopLeft);
   PaintText(ctx, edge, kWhite, kLightRed, At{14, 40}, kShown);
   PaintText(ctx, side, kWhite, kLightRed, At{15, 40}, kShown);
   PaintText(ctx, side, kWhite, kLightRed, At{16, 40}, kShown);
   PaintText(ctx, bottom, kWhite, kLightRed, At{17, 40}, kShown);
   PaintBigText(ctx, "GAME", kWhite, kLightRed, At{15, 43}, kShown);
   PaintBigText(ctx, "OVER", kWhite, kLightRed, At{16, 43}, kShown);
-  std::string bar = "\xE4" + std::string(18, '\xEC') + "\xE9";
+  const std::string bar = static_cast<char>(BlockJoinedRight) +
+                          std::string(18, static_cast<char>(BlockJoinedLeftRight)) +
+                          static_cast<char>(BlockJoinedLeft + 1);
   PaintText(ctx, bar, kLightGrey, kDarkGrey, At{21, 30}, kShown);
   PaintBigText(ctx, "BONUS", kWhite, kLightGrey, At{22, 35}, kShown);
 
   // The logo, each column in a colour of the sweep.
-  static const int kLogo[4][17] = {
-      {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14},
-      {33, 34, 35, 36, 37, 38, 33, 34, 35, 39, 40, 41, 42, 43, 44, 45, 46},
-      {166, 167, 191, 168, 169, 191, 181, 182, 191, 200, 201, 191, 206, 207, 191, 168, 169},
-      {15, 16, 17, 18, 17, 32, 19, 20, 21, 21, 32, 22, 23, 24, 25, 26, 27},
-  };
   static const int kSweep[7] = {12, 6, 14, 10, 11, 9, 13};
   for (int c = 0; c < 17; ++c) {
     std::string column;
-    for (const auto& row : kLogo) column.push_back(static_cast<char>(row[c]));
+    for (const auto& row : Logo) column.push_back(static_cast<char>(row[c]));
     PaintTextDown(ctx, column, kSweep[(c / 3) % 7], kBlack, At{20, 58 + c}, kShown);
   }
 }

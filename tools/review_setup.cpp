@@ -8,8 +8,9 @@
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "display/screen_state.h"
-#include "platform/adapter.h"
 #include "hosts/headless/headless.h"
+#include "platform/adapter.h"
+#include "platform/glyphs.h"
 #include "platform/png_writer.h"
 #include "shell/startup.h"
 
@@ -35,8 +36,8 @@ void PaintLinesLeftFigures(Context& ctx, int row, int column, int step) {
   for (int g = 0; g < 5; ++g) {
     std::string top, bottom;
     for (int i = 0; i < 3; ++i) {
-      top.push_back(static_cast<char>(64 + 3 * g + i));
-      bottom.push_back(static_cast<char>(96 + 3 * g + i));
+      top.push_back(static_cast<char>(glyph::LinesLeftUpper(5 - g) + i));
+      bottom.push_back(static_cast<char>(glyph::LinesLeftLower(5 - g) + i));
     }
     PaintText(ctx, top, kWhite, kBlack, At{row, column + step * g}, display::kShownPage);
     PaintText(ctx, bottom, kWhite, kBlack, At{row + 1, column + step * g}, display::kShownPage);

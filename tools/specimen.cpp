@@ -42,7 +42,7 @@ void PaintSpecimen(Context& ctx) {
   PaintText(ctx, BigNumber(5), kLightCyan, kBlack, At{2, 37}, kShown);
   PaintBigText(ctx, "LINES", kLightCyan, kBlack, At{2, 40}, kShown);
   PaintBoxedBigText(ctx, "S", kWhite, At{2, 54}, kShown);
-  PaintBoxedBigText(ctx, std::string(1, '\x1b'), kYellow, At{2, 59}, kShown);
+  PaintBoxedBigText(ctx, std::string(1, kLeftArrow), kYellow, At{2, 59}, kShown);
   PaintText(ctx, BigNumber(1234567), kLightGreen, kBlack, At{2, 64}, kShown);
   PaintBigText(ctx, "I DID IT!", kLightRed, kBlack, At{5, 3}, kShown);
   PaintBigText(ctx, "GAME PLAY.", kLightCyan, kBlack, At{5, 20}, kShown);

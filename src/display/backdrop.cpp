@@ -5,13 +5,14 @@
 #include "display/display_context.h"
 #include "display/paint.h"
 #include "display/well_geometry.h"
+#include "platform/glyphs.h"
 
 namespace zantil {
 namespace {
 
 // The page: full blocks in white on light grey, the very cell that an erased
 // preview, the badge's filler and the wiped logo leave behind.
-constexpr int kPageGlyph = 219;
+constexpr int kPageGlyph = glyph::FullBlock;
 constexpr int kPageColour = kWhite + 16 * kLightGrey;
 constexpr int kInteriorColour = kBlack + 16 * kBlack;
 constexpr int kOutline = kBlack + 16 * kLightGrey;  // black edge on the grey frame
@@ -45,12 +46,12 @@ void PaintWell(Page& page, int left) {
   for (int row = 1; row < kFloorRow; ++row)
     for (int c = first; c <= last; ++c) page.Put(row, c, ' ', kInteriorColour);
   for (int row = WellTop; row <= kPlinthRow; ++row) {
-    page.Put(row, left, kFrameLeftLine, kOutline);
-    page.Put(row, last + 2, kFrameRightLine, kOutline);
+    page.Put(row, left, glyph::FrameLeftLine, kOutline);
+    page.Put(row, last + 2, glyph::FrameRightLine, kOutline);
   }
   for (int c : {left, left + 1, last + 1, last + 2})
-    page.Put(WellTop - 1, c, kFrameBottomLine, kShadow);
-  for (int c = left; c <= last + 2; ++c) page.Put(kPlinthRow + 1, c, kFrameTopLine, kShadow);
+    page.Put(WellTop - 1, c, glyph::FrameBottomLine, kShadow);
+  for (int c = left; c <= last + 2; ++c) page.Put(kPlinthRow + 1, c, glyph::FrameTopLine, kShadow);
 }
 
 }  // namespace

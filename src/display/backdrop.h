@@ -6,12 +6,6 @@
 namespace zantil {
 struct DisplayContext;
 
-// Glyphs of the frame: a line two dots thick along one edge of the cell.
-inline constexpr int kFrameLeftLine = 28;
-inline constexpr int kFrameRightLine = 29;
-inline constexpr int kFrameBottomLine = 30;
-inline constexpr int kFrameTopLine = 31;
-
 // Paints the backdrop over the 2000 displayed cells of text page `page`.
 void PaintBackdrop(DisplayContext& ctx, int page);
 

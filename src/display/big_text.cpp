@@ -5,6 +5,7 @@
 
 #include "display/display_context.h"
 #include "display/paint.h"
+#include "platform/glyphs.h"
 #include "platform/number_text.h"
 
 namespace zantil {
@@ -16,23 +17,32 @@ void Append(std::string& out, int first, int second) {
   Append(out, second);
 }
 
-// Glyph 150 is the big comma.
-constexpr int kBigComma = 150;
-
 // The big glyphs of everything but letters and digits; second < 0 where the
 // character is one cell wide. The closing entry is the block for the rest.
 struct Punctuation {
   int c, first, second;
 };
+using namespace glyph;
 constexpr Punctuation kPunctuation[] = {
-    {' ', 32, 32},   {'|', 32, -1},  // a half-width space
-    {'.', 148, -1},  {':', 149, -1}, {',', kBigComma, -1}, {';', 151, -1}, {'!', 152, -1},
-    {'?', 153, 154}, {'`', 155, -1}, {'\'', 156, -1},      {'-', 157, -1}, {'/', 158, 159},
-    {'(', 212, -1},  {')', 213, -1}, {24, 115, 116},  // arrow up
-    {25, 117, 118},                                   // arrow down
-    {26, 111, 112},                                   // arrow right
-    {27, 113, 114},                                   // arrow left
-    {0, 224, 225},                                    // a block
+    {' ', Space, Space},
+    {'|', Space, -1},  // a half-width space
+    {'.', BigFullStop, -1},
+    {':', BigColon, -1},
+    {',', BigComma, -1},
+    {';', BigSemicolon, -1},
+    {'!', BigExclamation, -1},
+    {'?', BigQuestionMark, BigQuestionMark + 1},
+    {'`', BigOpenQuote, -1},
+    {'\'', BigCloseQuote, -1},
+    {'-', BigHyphen, -1},
+    {'/', BigSlash, BigSlash + 1},
+    {'(', BigOpenParenthesis, -1},
+    {')', BigCloseParenthesis, -1},
+    {kUpArrow, BigArrowUp, BigArrowUp + 1},
+    {kDownArrow, BigArrowDown, BigArrowDown + 1},
+    {kRightArrow, BigArrowRight, BigArrowRight + 1},
+    {kLeftArrow, BigArrowLeft, BigArrowLeft + 1},
+    {0, BlockAlone, BlockAlone + 1},
 };
 
 }  // namespace
@@ -43,20 +53,14 @@ std::string BigGlyphs(std::string_view text) {
   for (char raw : text) {
     int c = static_cast<unsigned char>(raw);
     if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
-    if (c >= 'A' && c <= 'H') {
-      const int k = c - 'A';
-      Append(out, 160 + 2 * k, 161 + 2 * k);
-    } else if (c == 'I') {
-      Append(out, 176);
-    } else if (c >= 'J' && c <= 'P') {
-      const int k = c - 'A';
-      Append(out, 159 + 2 * k, 160 + 2 * k);
-    } else if (c >= 'Q' && c <= 'Z') {
-      const int k = c - 'A';
-      Append(out, 160 + 2 * k, 161 + 2 * k);
+    if (c == 'I') {
+      Append(out, glyph::BigLetter('I'));
+    } else if (c >= 'A' && c <= 'Z') {
+      const int first = glyph::BigLetter(static_cast<char>(c));
+      Append(out, first, first + 1);
     } else if (c >= '0' && c <= '9') {
-      const int d = c - '0';
-      Append(out, 128 + 2 * d, 129 + 2 * d);
+      const int first = glyph::BigDigit(c - '0');
+      Append(out, first, first + 1);
     } else {
       const Punctuation* p = kPunctuation;
       while (p->c != 0 && p->c != c) ++p;
@@ -86,21 +90,21 @@ void PaintBoxedBigText(DisplayContext& ctx, std::string_view text, int foregroun
                        int pages) {
   const int n = static_cast<int>(text.size());
   std::string top, bottom;
-  Append(top, 47);
-  top.append(2 * n, static_cast<char>(48));
-  Append(top, 49);
-  Append(bottom, 50);
-  bottom.append(2 * n, static_cast<char>(51));
-  Append(bottom, 52);
+  Append(top, glyph::KeyFrameTopLeft);
+  top.append(2 * n, static_cast<char>(glyph::KeyFrameTop));
+  Append(top, glyph::KeyFrameTopRight);
+  Append(bottom, glyph::KeyFrameBottomLeft);
+  bottom.append(2 * n, static_cast<char>(glyph::KeyFrameBottom));
+  Append(bottom, glyph::KeyFrameBottomRight);
   const auto [row, column] = at;
   PaintText(ctx, top, foreground, kBlack, At{row - 1, column - 1}, pages);
-  PaintText(ctx, std::string(1, static_cast<char>(56)), foreground, kBlack, At{row, column - 1},
-            pages);
+  PaintText(ctx, std::string(1, static_cast<char>(glyph::KeyFrameLeft)), foreground, kBlack,
+            At{row, column - 1}, pages);
   // Two blank cells first, so a one-glyph character leaves nothing behind.
   PaintBigText(ctx, " ", foreground, kBlack, at, pages);
   PaintBigText(ctx, text, foreground, kBlack, at, pages);
-  PaintText(ctx, std::string(1, static_cast<char>(57)), foreground, kBlack, At{row, column + 2 * n},
-            pages);
+  PaintText(ctx, std::string(1, static_cast<char>(glyph::KeyFrameRight)), foreground, kBlack,
+            At{row, column + 2 * n}, pages);
   PaintText(ctx, bottom, foreground, kBlack, At{row + 1, column - 1}, pages);
 }
 
@@ -126,10 +130,10 @@ std::string BigNumber(float value) {
   for (int i = 1; i <= n; ++i) {
     const char c = digits[i - 1];
     if (c >= '0' && c <= '9')
-      Append(out, 128 + 2 * (c - '0'), 129 + 2 * (c - '0'));
+      Append(out, glyph::BigDigit(c - '0'), glyph::BigDigit(c - '0') + 1);
     else
       out += BigGlyphs(std::string_view(&c, 1));
-    if ((n - i) % 3 == 0 && i != n) Append(out, kBigComma);
+    if ((n - i) % 3 == 0 && i != n) Append(out, glyph::BigComma);
   }
   return out;
 }

@@ -10,6 +10,12 @@
 namespace zantil {
 struct DisplayContext;
 
+// The characters of a text that BigGlyphs shows as the big arrows.
+inline constexpr char kUpArrow = 24;
+inline constexpr char kDownArrow = 25;
+inline constexpr char kRightArrow = 26;
+inline constexpr char kLeftArrow = 27;
+
 std::string BigGlyphs(std::string_view text);
 // As PaintText and its well forms (display/paint.h), in big glyphs.
 void PaintBigText(DisplayContext& ctx, std::string_view text, int foreground, int background, At at,

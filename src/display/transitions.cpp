@@ -6,6 +6,7 @@
 #include "display/display_context.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
+#include "platform/glyphs.h"
 
 namespace zantil {
 namespace {
@@ -14,8 +15,8 @@ constexpr int kUnits = 1000;  // units of two cells
 constexpr int kUnitsPerFrame = 16;
 constexpr int kWindow = 40;        // positions settled by one window
 constexpr int kWindowReach = 120;  // positions a window draws from
-constexpr char kCursor = static_cast<char>(216);
-constexpr char kBlock = static_cast<char>(219);
+constexpr char kCursor = static_cast<char>(glyph::LogoCursor);
+constexpr char kBlock = static_cast<char>(glyph::FullBlock);
 
 }  // namespace
 

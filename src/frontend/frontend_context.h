@@ -12,6 +12,8 @@ struct FrontendContext : virtual PlayContext {
   explicit FrontendContext(platform::Platform& p) : PlayContext(p) {}
 
   std::string KeyFileName = "ZANTIL.KEY";
+  // The key file is there but could not be read: it is left as it is.
+  bool KeyFileUnreadable = false;
   // The last game was the demonstration: the menu offers no CONTINUE.
   bool LastWasDemo = false;
 };

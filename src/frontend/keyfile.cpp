@@ -5,16 +5,14 @@
 #include <string>
 
 #include "frontend/frontend_context.h"
+#include "platform/keymap.h"
+#include "platform/keyscript.h"
 #include "platform/record_file.h"
 
 namespace zantil {
 namespace {
 
 constexpr int kDigitZero = 48;  // settings are stored as 48 + value
-
-platform::KeyString Extended(int scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
 
 void Report(const std::string& message) { std::cerr << "zantil: " << message << "\n"; }
 
@@ -30,7 +28,10 @@ platform::KeyString FieldKey(std::span<const std::uint8_t> field) {
 
 KeyTable DefaultKeyBindings() {
   KeyTable keys;  // every binding empty
-  keys[1] = {Extended(75), Extended(77), Extended(80), Extended(72), " "};
+  using platform::ExtendedKey;
+  namespace scan = platform::scan;
+  keys[1] = {ExtendedKey(scan::Left), ExtendedKey(scan::Right), ExtendedKey(scan::Down),
+             ExtendedKey(scan::Up), " "};
   keys[2] = {"4", "6", "2", "8", "0"};
   return keys;
 }
@@ -85,29 +86,57 @@ bool KeyFileCanStore(const platform::KeyString& key) {
 
 void LoadKeyFile(FrontendContext& ctx) {
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
+  const std::string shown = platform::ShownPath(path);
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!platform::ReadRecordFile(path, KeyFileBytes, true, bytes, &error))
-    Report(error + "; the default keys are used");
+  std::string reason;
+  const auto outcome = platform::ReadRecordFile(path, KeyFileBytes, true, bytes, &reason);
+  ctx.KeyFileUnreadable = outcome == platform::ReadOutcome::CannotRead;
+  if (ctx.KeyFileUnreadable) {
+    Report("cannot read " + shown + ": " + reason +
+           "; the default keys are used, and the file is left as it is");
+    ctx.platform.NoteSave(path, "it cannot be read (" + reason + ")");
+  } else if (outcome == platform::ReadOutcome::CannotCreate) {
+    Report("cannot create " + shown + ": " + reason + "; the default keys are used");
+  }
   const KeySettings settings = DecodeKeyFile(bytes);
   ctx.KeyBindings = settings.bindings;
   ctx.SoundOn = settings.soundOn;
   ctx.PlayerMask = settings.playerMask;
-  if (settings.badSound) Report(path.string() + " holds no valid sound setting; sound is on");
-  if (settings.badMode) Report(path.string() + " holds no valid player setting; SOLO is chosen");
+  if (settings.badSound) Report(shown + " holds no valid sound setting; sound is on");
+  if (settings.badMode) Report(shown + " holds no valid player setting; SOLO is chosen");
 }
 
 void SaveKeyFile(FrontendContext& ctx) {
+  // What the file held was never read, so it is not replaced.
+  if (ctx.KeyFileUnreadable) return;
   const auto path = ctx.platform.DataPath(ctx.KeyFileName);
   KeySettings settings;
   settings.bindings = ctx.KeyBindings;
   settings.soundOn = ctx.SoundOn;
   settings.playerMask = ctx.PlayerMask;
   std::string reason;
-  const bool written = ctx.platform.SaveFile(path, EncodeKeyFile(settings), &reason);
+  // A file that cannot be read is not saved; anything else failed to write.
+  const char* failed = "cannot write ";
+  platform::FileLock lock;
+  bool written = lock.Acquire(ctx.platform.DataPath(platform::kDataLockName), &reason);
+  if (written) {
+    platform::RemoveLeftoverTemporaries(path);
+    // A file that became unreadable since it was read is left as it is too.
+    std::vector<std::uint8_t> bytes;
+    std::string unreadable;
+    if (platform::ReadRecordFile(path, KeyFileBytes, false, bytes, &unreadable) ==
+        platform::ReadOutcome::CannotRead) {
+      written = false;
+      failed = "cannot save ";
+      reason = "it cannot be read (" + unreadable + ")";
+    } else {
+      written = ctx.platform.SaveFile(path, EncodeKeyFile(settings), &reason);
+    }
+  }
+  lock.Release();
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written)
-    Report("cannot write " + path.string() + ": " + reason +
+    Report(failed + platform::ShownPath(path) + ": " + reason +
            "; the keys and settings were not saved");
 }
 

@@ -8,6 +8,7 @@
 #include "display/paint.h"
 #include "frontend/frontend_context.h"
 #include "frontend/keyfile.h"
+#include "platform/keymap.h"
 #include "play/wells.h"
 
 namespace zantil {
@@ -48,14 +49,14 @@ void PaintLines(FrontendContext& ctx, const Line* lines, int count) {
 std::string DisplayText(const KeyString& key) {
   if (key.size() == 2 && key[0] == '\0') {
     switch (static_cast<unsigned char>(key[1])) {
-      case 72:
-        return std::string(1, 24);
-      case 75:
-        return std::string(1, 27);
-      case 77:
-        return std::string(1, 26);
-      case 80:
-        return std::string(1, 25);
+      case platform::scan::Up:
+        return std::string(1, kUpArrow);
+      case platform::scan::Left:
+        return std::string(1, kLeftArrow);
+      case platform::scan::Right:
+        return std::string(1, kRightArrow);
+      case platform::scan::Down:
+        return std::string(1, kDownArrow);
       default:
         break;
     }

@@ -7,6 +7,7 @@
 #include "display/paint.h"
 #include "game/game_context.h"
 #include "game/panels.h"
+#include "platform/glyphs.h"
 #include "play/wells.h"
 
 namespace zantil {
@@ -19,11 +20,13 @@ constexpr int kInteriorLeft[3] = {0, BlueWellLeft + 2, RedWellLeft + 2};
 
 int ScreenRow(int wellRow) { return wellRow + WellTop - 1; }
 
-// The glowing bar across a well: E4, EC eighteen times, E9.
+// The glowing bar across a well, halves of joined blocks strung together:
+// the left half of one joined right, eighteen halves joined on both sides,
+// the right half of one joined left.
 std::string Bar() {
-  std::string bar(1, static_cast<char>(0xE4));
-  bar.append(kInterior - 2, static_cast<char>(0xEC));
-  bar.push_back(static_cast<char>(0xE9));
+  std::string bar(1, static_cast<char>(glyph::BlockJoinedRight));
+  bar.append(kInterior - 2, static_cast<char>(glyph::BlockJoinedLeftRight));
+  bar.push_back(static_cast<char>(glyph::BlockJoinedLeft + 1));
   return bar;
 }
 

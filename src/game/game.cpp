@@ -8,6 +8,7 @@
 #include "game/game_context.h"
 #include "game/panels.h"
 #include "game/rounds.h"
+#include "platform/glyphs.h"
 #include "play/demo.h"
 #include "play/wells.h"
 
@@ -16,23 +17,23 @@ namespace {
 
 constexpr int kDrawing = display::kDrawingPage;
 
-std::string Glyphs(std::initializer_list<int> codes) {
-  std::string out;
-  for (int c : codes) out.push_back(static_cast<char>(c));
-  return out;
-}
+// Both glyphs of a joined block's picture.
+std::string Block(int first) { return {static_cast<char>(first), static_cast<char>(first + 1)}; }
 
-// "GAME" / "OVER" in a red box in the middle of each well, drawing page.
+// "GAME" / "OVER" in a red box in the middle of each well, drawing page: a
+// ring of joined blocks seven wide and four high.
 void PaintGameOverBox(GameContext& ctx) {
+  using namespace glyph;
   std::string edge;
-  for (int k = 0; k < 5; ++k) edge += Glyphs({0xEC, 0xED});
-  const std::string side = Glyphs({0xEA, 0xEB}) + std::string(10, ' ') + Glyphs({0xEA, 0xEB});
-  PaintTextInWells(ctx, Glyphs({0xF4, 0xF5}) + edge + Glyphs({0xF2, 0xF3}), kWhite, kLightRed,
-                   At{11, 11}, kDrawing);
+  for (int k = 0; k < 5; ++k) edge += Block(BlockJoinedLeftRight);
+  const std::string side =
+      Block(BlockJoinedTopBottom) + std::string(10, ' ') + Block(BlockJoinedTopBottom);
+  PaintTextInWells(ctx, Block(BlockJoinedBottomRight) + edge + Block(BlockJoinedBottomLeft), kWhite,
+                   kLightRed, At{11, 11}, kDrawing);
   PaintTextInWells(ctx, side, kWhite, kLightRed, At{12, 11}, kDrawing);
   PaintTextInWells(ctx, side, kWhite, kLightRed, At{13, 11}, kDrawing);
-  PaintTextInWells(ctx, Glyphs({0xEE, 0xEF}) + edge + Glyphs({0xF0, 0xF1}), kWhite, kLightRed,
-                   At{14, 11}, kDrawing);
+  PaintTextInWells(ctx, Block(BlockJoinedTopRight) + edge + Block(BlockJoinedTopLeft), kWhite,
+                   kLightRed, At{14, 11}, kDrawing);
   PaintBigTextInWells(ctx, "GAME", kWhite, kLightRed, At{12, 14}, kDrawing);
   PaintBigTextInWells(ctx, "OVER", kWhite, kLightRed, At{13, 14}, kDrawing);
 }

@@ -7,6 +7,7 @@
 #include "display/frame_clock.h"
 #include "display/paint.h"
 #include "game/game_context.h"
+#include "platform/glyphs.h"
 
 namespace zantil {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 constexpr int kBoth = display::kBothPages;
 constexpr int kLabel = kWhite;
 constexpr int kFigure = kLightCyan;
-constexpr char kBlock = static_cast<char>(219);
+constexpr char kBlock = static_cast<char>(glyph::FullBlock);
 
 // The colour of a player's figures.
 int PlayerColour(int player) { return player == kBluePlayer ? kLightBlue : kLightRed; }
@@ -234,8 +235,8 @@ void ShowLinesLeftPanel(GameContext& ctx) {
       badge.TopGlyphs.clear();
       badge.BottomGlyphs.clear();
       for (int k = 0; k < 3; ++k) {
-        badge.TopGlyphs.push_back(static_cast<char>(64 + 3 * g + k));
-        badge.BottomGlyphs.push_back(static_cast<char>(96 + 3 * g + k));
+        badge.TopGlyphs.push_back(static_cast<char>(glyph::LinesLeftUpper(ctx.LinesLeft) + k));
+        badge.BottomGlyphs.push_back(static_cast<char>(glyph::LinesLeftLower(ctx.LinesLeft) + k));
       }
       badge.Row = (WellHeight / 5) * g + WellTop + 2;
       badge.BlueColumn = BlueWellLeft - 3;                // just outside the frame

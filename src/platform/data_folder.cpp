@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/keyscript.h"
+
 namespace zantil::platform {
 
 std::optional<std::filesystem::path> DataFolderFrom(const char* xdgDataHome, const char* home) {
@@ -33,7 +35,7 @@ bool MakeDataFolder(const std::filesystem::path& folder, std::string* error) {
   std::filesystem::create_directories(folder, ec);
   if (ec || !std::filesystem::is_directory(folder)) {
     if (error) {
-      *error = "cannot make the data folder " + folder.string() + ": " +
+      *error = "cannot make the data folder " + ShownPath(folder) + ": " +
                (ec ? ec.message() : std::string("a file of that name is in the way"));
     }
     return false;

@@ -5,8 +5,6 @@
 namespace zantil::platform {
 
 namespace {
-std::string Extended(int scan) { return std::string{'\0', static_cast<char>(scan)}; }
-
 constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                              49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 }  // namespace
@@ -26,38 +24,38 @@ std::string MapHostKey(const HostKey& key) {
       if (c >= 'A' && c <= 'Z') c += 'a' - 'A';
       if (c < 'a' || c > 'z') return {};
       const int letter = static_cast<int>(c - 'a');
-      if (key.alt) return Extended(kLetterScan[letter]);
+      if (key.alt) return ExtendedKey(kLetterScan[letter]);
       if (key.ctrl) return std::string(1, static_cast<char>(letter + 1));
       return std::string(1, static_cast<char>(c));
     }
     case HostKeyCode::Enter:
-      return "\r";
+      return std::string(1, kEnterKey);
     case HostKeyCode::Escape:
-      return "\x1b";
+      return std::string(1, kEscapeKey);
     case HostKeyCode::Backspace:
-      return "\b";
+      return std::string(1, kBackspaceKey);
     case HostKeyCode::Tab:
-      return "\t";
+      return std::string(1, kTabKey);
     case HostKeyCode::Up:
-      return Extended(72);
+      return ExtendedKey(scan::Up);
     case HostKeyCode::Down:
-      return Extended(80);
+      return ExtendedKey(scan::Down);
     case HostKeyCode::Left:
-      return Extended(75);
+      return ExtendedKey(scan::Left);
     case HostKeyCode::Right:
-      return Extended(77);
+      return ExtendedKey(scan::Right);
     case HostKeyCode::Home:
-      return Extended(71);
+      return ExtendedKey(scan::Home);
     case HostKeyCode::End:
-      return Extended(79);
+      return ExtendedKey(scan::End);
     case HostKeyCode::PageUp:
-      return Extended(73);
+      return ExtendedKey(scan::PageUp);
     case HostKeyCode::PageDown:
-      return Extended(81);
+      return ExtendedKey(scan::PageDown);
     case HostKeyCode::Insert:
-      return Extended(82);
+      return ExtendedKey(scan::Insert);
     case HostKeyCode::Delete:
-      return Extended(83);
+      return ExtendedKey(scan::Delete);
     case HostKeyCode::F1:
     case HostKeyCode::F2:
     case HostKeyCode::F3:
@@ -68,7 +66,8 @@ std::string MapHostKey(const HostKey& key) {
     case HostKeyCode::F8:
     case HostKeyCode::F9:
     case HostKeyCode::F10:
-      return Extended(59 + (static_cast<int>(key.code) - static_cast<int>(HostKeyCode::F1)));
+      return ExtendedKey(scan::F1 +
+                         (static_cast<int>(key.code) - static_cast<int>(HostKeyCode::F1)));
     case HostKeyCode::Keypad:
       if (key.ch >= '0' && key.ch <= '9') return std::string(1, static_cast<char>(key.ch));
       return {};

@@ -2,7 +2,13 @@
 
 #include "platform/keymap.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -22,13 +28,31 @@ using namespace std::string_view_literals;
 
 // Keys with names, in the order KeyItemText prefers them.
 constexpr std::array<NamedKey, 25> kNamedKeys = {{
-    {"Space", " "sv},      {"Enter", "\r"sv},    {"Esc", "\x1b"sv},    {"Backspace", "\b"sv},
-    {"Tab", "\t"sv},       {"Up", "\0\x48"sv},   {"Down", "\0\x50"sv}, {"Left", "\0\x4b"sv},
-    {"Right", "\0\x4d"sv}, {"Home", "\0\x47"sv}, {"End", "\0\x4f"sv},  {"PgUp", "\0\x49"sv},
-    {"PgDn", "\0\x51"sv},  {"Ins", "\0\x52"sv},  {"Del", "\0\x53"sv},  {"F1", "\0\x3b"sv},
-    {"F2", "\0\x3c"sv},    {"F3", "\0\x3d"sv},   {"F4", "\0\x3e"sv},   {"F5", "\0\x3f"sv},
-    {"F6", "\0\x40"sv},    {"F7", "\0\x41"sv},   {"F8", "\0\x42"sv},   {"F9", "\0\x43"sv},
-    {"F10", "\0\x44"sv},
+    {"Space", " "sv},
+    {"Enter", {&kEnterKey, 1}},
+    {"Esc", {&kEscapeKey, 1}},
+    {"Backspace", {&kBackspaceKey, 1}},
+    {"Tab", {&kTabKey, 1}},
+    {"Up", kExtendedKey<scan::Up>},
+    {"Down", kExtendedKey<scan::Down>},
+    {"Left", kExtendedKey<scan::Left>},
+    {"Right", kExtendedKey<scan::Right>},
+    {"Home", kExtendedKey<scan::Home>},
+    {"End", kExtendedKey<scan::End>},
+    {"PgUp", kExtendedKey<scan::PageUp>},
+    {"PgDn", kExtendedKey<scan::PageDown>},
+    {"Ins", kExtendedKey<scan::Insert>},
+    {"Del", kExtendedKey<scan::Delete>},
+    {"F1", kExtendedKey<scan::F1>},
+    {"F2", kExtendedKey<scan::F1 + 1>},
+    {"F3", kExtendedKey<scan::F1 + 2>},
+    {"F4", kExtendedKey<scan::F1 + 3>},
+    {"F5", kExtendedKey<scan::F1 + 4>},
+    {"F6", kExtendedKey<scan::F1 + 5>},
+    {"F7", kExtendedKey<scan::F1 + 6>},
+    {"F8", kExtendedKey<scan::F1 + 7>},
+    {"F9", kExtendedKey<scan::F1 + 8>},
+    {"F10", kExtendedKey<scan::F10>},
 }};
 
 bool ParseNumber(std::string_view text, int base, unsigned long long& value) {
@@ -53,20 +77,20 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
       return true;
     }
   }
-  const auto letterAfter = [&](std::string_view prefix, int& letter) {
+  const auto letterAfter = [&](std::string_view prefix, char& upper) {
     if (token.size() != prefix.size() + 1 || token.substr(0, prefix.size()) != prefix) return false;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token.back())));
     if (c < 'A' || c > 'Z') return false;
-    letter = c - 'A';
+    upper = c;
     return true;
   };
-  int letter = 0;
-  if (letterAfter("Ctrl+", letter)) {
-    item.key = std::string(1, static_cast<char>(letter + 1));
+  char upper = 'A';
+  if (letterAfter("Ctrl+", upper)) {
+    item.key = std::string(1, ControlKey(upper));
     return true;
   }
-  if (letterAfter("Alt+", letter)) {
-    item.key = std::string{'\0', static_cast<char>(LetterScanCode(letter))};
+  if (letterAfter("Alt+", upper)) {
+    item.key = AltKey(upper);
     return true;
   }
   unsigned long long value = 0;
@@ -83,7 +107,7 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
       why = "e: takes a scan code 0..255: " + QuotedWord(token);
       return false;
     }
-    item.key = std::string{'\0', static_cast<char>(value)};
+    item.key = ExtendedKey(static_cast<int>(value));
     return true;
   }
   if (token.starts_with("dump=") || token.starts_with("shot=")) {
@@ -105,6 +129,9 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
 }
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+// A UTF-8 byte-order mark, which some editors put at the start of a file.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // One line of a script; `present` tells whether it holds one (it is not
 // blank or a comment). `last` is the frame of the line before it.
@@ -150,7 +177,7 @@ bool ParseLine(std::string_view text, const std::uint64_t* last, ScriptLine& lin
 bool ParseKeyScript(std::string_view text, KeyScript& script, std::string* error) {
   KeyScript result;
   std::size_t lineNumber = 0;
-  std::size_t start = 0;
+  std::size_t start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
   while (start < text.size()) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -181,7 +208,7 @@ bool KeyScriptReader::Open(const std::filesystem::path& path, std::string* error
   file_ = std::make_unique<std::ifstream>(path, std::ios::binary);
   if (!*file_) {
     file_.reset();
-    if (error) *error = "cannot read key script " + EscapedText(path.string());
+    if (error) *error = "cannot read key script " + ShownPath(path);
     return false;
   }
   return true;
@@ -210,6 +237,8 @@ bool KeyScriptReader::Next(ScriptLine& line, std::string* error) {
       else
         tooLong = true;
     }
+    if (lineNumber_ == 1 && std::string_view(text).starts_with(kByteOrderMark))
+      text.erase(0, kByteOrderMark.size());
     std::string why;
     bool present = false;
     if (tooLong) {
@@ -220,7 +249,7 @@ bool KeyScriptReader::Next(ScriptLine& line, std::string* error) {
       return true;
     }
     if (error)
-      *error = EscapedText(path_.string()) + ", line " + std::to_string(lineNumber_) + ": " + why;
+      *error = ShownPath(path_) + ", line " + std::to_string(lineNumber_) + ": " + why;
     file_.reset();
     return false;
   }
@@ -235,6 +264,89 @@ bool CheckKeyScript(const std::filesystem::path& path, std::string* error) {
   }
   if (why.empty()) return true;
   if (error) *error = why;
+  return false;
+}
+
+bool PrepareKeyScript(const std::filesystem::path& path, KeyScript& whole, bool& readWhole,
+                      std::string* error) {
+  readWhole = false;
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot read key script " + ShownPath(path) + ": " + why;
+    return false;
+  };
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail(std::strerror(errno));
+  if (S_ISREG(st.st_mode)) return CheckKeyScript(path, error);
+  if (S_ISDIR(st.st_mode)) return fail("it is a folder");
+  if (!S_ISFIFO(st.st_mode)) return fail("it is a device, not a file, a pipe or a FIFO");
+  // A FIFO waits here for its writer, as a FIFO's reader does.
+  KeyScriptReader reader;
+  if (!reader.Open(path, error)) return false;
+  ScriptLine line;
+  std::string why;
+  while (reader.Next(line, &why)) whole.lines.push_back(std::move(line));
+  if (!why.empty()) {
+    if (error) *error = why;
+    return false;
+  }
+  readWhole = true;
+  return true;
+}
+
+std::unique_ptr<KeyRecorder> KeyRecorder::Open(const std::filesystem::path& path,
+                                               std::string* error) {
+  const auto fail = [&](const std::string& why) {
+    if (error) *error = "cannot write the recording " + ShownPath(path) + ": " + why;
+    return nullptr;
+  };
+  // O_NONBLOCK: a FIFO without a reader is refused (ENXIO), not waited on.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return fail(std::strerror(errno));
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::unique_ptr<KeyRecorder> recorder(new KeyRecorder(path, fd));
+  recorder->buffer_ = "# zantil key recording\n";
+  recorder->Flush();
+  if (!recorder->failure_.empty()) return fail(recorder->failure_);
+  return recorder;
+}
+
+KeyRecorder::~KeyRecorder() { Close(nullptr); }
+
+void KeyRecorder::Add(std::uint64_t frame, const std::string& item) {
+  if (fd_ < 0) return;
+  if (!open_ || frame != frame_) {
+    if (open_) buffer_ += '\n';
+    buffer_ += std::to_string(frame);
+    frame_ = frame;
+    open_ = true;
+  }
+  buffer_ += ' ';
+  buffer_ += item;
+  if (buffer_.size() >= 4096) Flush();
+}
+
+void KeyRecorder::Flush() {
+  std::size_t done = 0;
+  while (failure_.empty() && done < buffer_.size()) {
+    const ssize_t put = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) failure_ = std::strerror(errno);
+    if (put > 0) done += static_cast<std::size_t>(put);
+  }
+  buffer_.clear();
+}
+
+bool KeyRecorder::Close(std::string* error) {
+  if (fd_ >= 0) {
+    if (open_) buffer_ += '\n';
+    open_ = false;
+    Flush();
+    if (::close(fd_) != 0 && failure_.empty()) failure_ = std::strerror(errno);
+    fd_ = -1;
+  }
+  if (failure_.empty()) return true;
+  if (error) *error = failure_;
   return false;
 }
 
@@ -278,17 +390,22 @@ std::string EscapedText(std::string_view text) {
   return out;
 }
 
-std::string QuotedWord(std::string_view word) {
-  // Cut where the shown word would pass this many characters.
-  constexpr std::size_t kLongest = 40;
+namespace {
+// Escaped text, cut where it would pass `longest` characters.
+std::string CutText(std::string_view word, std::size_t longest) {
   std::string out;
   for (std::size_t i = 0; i < word.size(); ++i) {
     const std::string shown = EscapedText(word.substr(i, 1));
-    if (out.size() + shown.size() > kLongest) return out + "...";
+    if (out.size() + shown.size() > longest) return out + "...";
     out += shown;
   }
   return out;
 }
+}  // namespace
+
+std::string ShownText(std::string_view text) { return CutText(text, 200); }
+
+std::string QuotedWord(std::string_view word) { return CutText(word, 40); }
 
 std::string KeyItemText(std::string_view key) {
   for (const auto& named : kNamedKeys) {

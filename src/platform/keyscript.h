@@ -62,6 +62,44 @@ class KeyScriptReader {
 // Reads a script file through once: true when every line is good.
 bool CheckKeyScript(const std::filesystem::path& path, std::string* error);
 
+// Gets a --keys script ready before the run: a regular file is read
+// through once to check it (the run reads it again as it goes); a pipe or
+// a FIFO can be read only once, so it is read whole now into `whole` and
+// `readWhole` is set. A folder, a device or a bad line: false with the
+// reason. A UTF-8 byte-order mark at the start is skipped.
+bool PrepareKeyScript(const std::filesystem::path& path, KeyScript& whole, bool& readWhole,
+                      std::string* error);
+
+// Writes every key the game receives, with its frame, as a key script
+// (--record). The file (or pipe) is opened without waiting and the first
+// line written at once, so that a place that cannot be written is known
+// before the run.
+class KeyRecorder {
+ public:
+  // Null with the reason when the file cannot be written.
+  static std::unique_ptr<KeyRecorder> Open(const std::filesystem::path& path, std::string* error);
+  ~KeyRecorder();
+  KeyRecorder(const KeyRecorder&) = delete;
+  KeyRecorder& operator=(const KeyRecorder&) = delete;
+
+  void Add(std::uint64_t frame, const std::string& item);
+  // Ends the last line and closes; false with the reason when a writing
+  // failed, now or before.
+  bool Close(std::string* error);
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  KeyRecorder(std::filesystem::path path, int fd) : path_(std::move(path)), fd_(fd) {}
+  void Flush();
+
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::string buffer_;
+  std::string failure_;
+  std::uint64_t frame_ = 0;
+  bool open_ = false;
+};
+
 // The script item that stands for a key (the inverse of the parser).
 std::string KeyItemText(std::string_view key);
 // The text of a script: one line per script line, items as the parser reads
@@ -74,5 +112,11 @@ std::string EscapedText(std::string_view text);
 // A word of a script or an option as a message quotes it: escaped, and cut
 // at 40 characters shown, with "..." after it.
 std::string QuotedWord(std::string_view word);
+// A path or a value as a message shows it: escaped, and cut at 200
+// characters shown, with "..." after it.
+std::string ShownText(std::string_view text);
+inline std::string ShownPath(const std::filesystem::path& path) {
+  return ShownText(path.native());
+}
 
 }  // namespace zantil::platform

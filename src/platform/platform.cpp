@@ -1,6 +1,10 @@
 #include "platform/platform.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,50 +21,21 @@ namespace zantil::platform {
 
 namespace {
 constexpr double kTicksPerSecond = 18.2065;
+constexpr double kNoticeSeconds = 5;
+const KeyString kF1{'\0', '\x3b'};
 }
-
-// Writes every key the game receives, with its frame, as a key script.
-class KeyRecorder {
- public:
-  explicit KeyRecorder(const std::filesystem::path& path) : path_(path), out_(path) {
-    if (!out_) {
-      std::cerr << "zantil: cannot write the recording " << path.string() << "\n";
-    } else {
-      out_ << "# zantil key recording\n";
-    }
-  }
-  void Add(std::uint64_t frame, const std::string& item) {
-    if (!out_) return;
-    if (!open_ || frame != frame_) {
-      if (open_) out_ << '\n';
-      out_ << frame;
-      frame_ = frame;
-      open_ = true;
-    }
-    out_ << ' ' << item;
-  }
-  void Close() {
-    if (!out_) return;
-    if (open_) out_ << '\n';
-    open_ = false;
-    out_.flush();
-    if (!out_) std::cerr << "zantil: writing the recording " << path_.string() << " failed\n";
-    out_.close();
-  }
-
- private:
-  std::filesystem::path path_;
-  std::ofstream out_;
-  std::uint64_t frame_ = 0;
-  bool open_ = false;
-};
 
 Platform::Platform(RunConfig config, std::unique_ptr<Display> display,
                    std::unique_ptr<SoundService> sound)
     : config_(std::move(config)), display_(std::move(display)), sound_(std::move(sound)) {
   if (!sound_) sound_ = std::make_unique<SilentSound>();
   random_.Seed(config_.seed.value_or(0));
-  if (config_.record) recorder_ = std::make_unique<KeyRecorder>(*config_.record);
+  recorder_ = config_.recording;
+  if (!recorder_ && config_.record) {
+    std::string error;
+    recorder_ = KeyRecorder::Open(*config_.record, &error);
+    if (!recorder_) std::cerr << "zantil: " << error << "\n";
+  }
   script_ = KeyScriptReader(config_.script);
   std::string error;
   if (config_.scriptFile && !script_.Open(*config_.scriptFile, &error)) {
@@ -70,7 +45,7 @@ Platform::Platform(RunConfig config, std::unique_ptr<Display> display,
 }
 
 Platform::~Platform() {
-  if (recorder_) recorder_->Close();
+  if (recorder_) recorder_->Close(nullptr);
 }
 
 void Platform::SetTextMode() {
@@ -93,6 +68,14 @@ void Platform::WaitRetrace() {
 }
 
 void Platform::BeginFrame() {
+  if (frame_ == 0 && !sound_->Problem().empty()) {
+    notice_ = sound_->Problem();
+    noticeUntil_ = static_cast<std::uint64_t>(kNoticeSeconds * config_.hz);
+    ShowStatus();
+  } else if (!notice_.empty() && frame_ >= noticeUntil_) {
+    notice_.clear();
+    ShowStatus();
+  }
   adapter_.TakePicture(frame_, picture_);
   display_->Present(picture_);
   sound_->AdvanceToFrame(frame_, config_.hz);
@@ -100,7 +83,7 @@ void Platform::BeginFrame() {
   bool quit = false;
   std::vector<KeyString> hostKeys;
   display_->TakeInput(hostKeys, quit);
-  for (const auto& key : hostKeys) Enqueue(key);
+  for (const auto& key : hostKeys) HostKey(key);
 
   while (TakeScriptLine(frame_)) {
     for (const auto& item : scriptLine_->items) {
@@ -157,6 +140,34 @@ void Platform::Enqueue(const KeyString& key) {
   keys_.push_back(key);
   lastKeyFrame_ = frame_;
 }
+
+void Platform::HostKey(const KeyString& key) {
+  if (!help_.empty()) {
+    help_.clear();
+    ShowOverlay();
+    return;
+  }
+  if (key == kF1 && keyHelp_) {
+    help_ = keyHelp_();
+    if (!help_.empty()) {
+      ShowOverlay();
+      return;
+    }
+  }
+  Enqueue(key);
+}
+
+void Platform::SetKeyHelp(KeyHelp help) {
+  keyHelp_ = std::move(help);
+  ShowStatus();
+}
+
+void Platform::SetOverlay(std::span<const std::string> lines) {
+  overlay_.assign(lines.begin(), lines.end());
+  ShowOverlay();
+}
+
+void Platform::ShowOverlay() { display_->SetOverlay(help_.empty() ? overlay_ : help_); }
 
 KeyString Platform::PollKey() {
   if (keys_.empty()) return {};
@@ -284,7 +295,7 @@ void Platform::NoteSave(const std::filesystem::path& path, std::string_view reas
 std::vector<std::string> Platform::SaveProblems() const {
   std::vector<std::string> lines;
   for (const auto& [path, reason] : saveProblems_)
-    lines.push_back(path.string() + " could not be saved: " + reason);
+    lines.push_back(ShownPath(path) + " could not be saved: " + reason);
   return lines;
 }
 
@@ -297,9 +308,11 @@ void Platform::ShowStatus() {
   std::string line;
   if (!saveProblems_.empty()) {
     const auto& [path, reason] = saveProblems_.back();
-    line = "cannot save " + path.string() + ": " + reason;
+    line = "cannot save " + ShownPath(path) + ": " + reason;
   }
   if (!status_.empty()) line += (line.empty() ? "" : " - ") + status_;
+  if (line.empty()) line = notice_;
+  if (line.empty() && keyHelp_ && !keyHelp_().empty()) line = "F1: keys";
   display_->SetStatus(line);
 }
 
@@ -316,20 +329,32 @@ void Platform::FinishRun() {
     std::cerr << "zantil: " << error << "\n";
   if (config_.screenshot && !WriteScreenshot(picture_, *config_.screenshot, &error))
     std::cerr << "zantil: " << error << "\n";
-  if (recorder_) recorder_->Close();
+  // A recording that failed on the way is named at the end, as a file not
+  // saved.
+  if (recorder_ && !recorder_->Close(&error)) NoteSave(recorder_->Path(), error);
   sound_->Finish();
 }
 
 bool Platform::WriteDump(const Picture& picture, const std::filesystem::path& path,
                          std::string* error) {
-  std::ofstream out(path, std::ios::binary);
-  if (out) {
-    out.write(reinterpret_cast<const char*>(picture.cells.data()),
-              static_cast<std::streamsize>(picture.cells.size()));
-    out.close();
+  // Only a regular file, never waited on: a FIFO or a device is refused.
+  std::string reason;
+  const int fd = OpenRegularForWriting(path, &reason);
+  std::size_t done = 0;
+  if (fd >= 0) {
+    while (done < picture.cells.size()) {
+      const ssize_t put = ::write(fd, picture.cells.data() + done, picture.cells.size() - done);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) {
+        reason = std::strerror(errno);
+        break;
+      }
+      done += static_cast<std::size_t>(put);
+    }
+    if (::close(fd) != 0 && done == picture.cells.size()) reason = std::strerror(errno);
   }
-  if (!out) {
-    if (error) *error = "cannot write " + path.string();
+  if (!reason.empty()) {
+    if (error) *error = "cannot write " + ShownPath(path) + ": " + reason;
     return false;
   }
   return true;

@@ -44,6 +44,10 @@ struct PlatformError {
 // presses enter the keyboard queue as these keys.
 using BoundKeys = std::function<KeyString(int player, int action)>;
 
+// The lines of the key help the host shows on F1; none when F1 is a key of
+// the game.
+using KeyHelp = std::function<std::vector<std::string>()>;
+
 // The host side of a run.
 class Display {
  public:
@@ -92,6 +96,7 @@ struct RunConfig {
   KeyScript script;                                 // lines in memory (tests)
   std::optional<std::filesystem::path> scriptFile;  // --keys, read as the run goes
   std::optional<std::filesystem::path> record;      // --record
+  std::shared_ptr<KeyRecorder> recording;           // --record, opened before the run
   std::optional<std::uint64_t> frames;              // --frames
   std::optional<std::filesystem::path> dump;        // --dump
   std::optional<std::filesystem::path> screenshot;  // --screenshot
@@ -192,7 +197,13 @@ class Platform {
   // Where gamepads look up the keys they stand for.
   void SetBoundKeys(BoundKeys keys) { display_->SetBoundKeys(std::move(keys)); }
   // A notice over the picture (Display::SetOverlay); no lines clear it.
-  void SetOverlay(std::span<const std::string> lines) { display_->SetOverlay(lines); }
+  void SetOverlay(std::span<const std::string> lines);
+  // F1 from the host's keyboard shows these lines over the picture until the
+  // next key, which goes too: neither reaches the game, the recording or a
+  // key script, so every run replays as it was. The status line says
+  // "F1: keys" when it has nothing else to say.
+  void SetKeyHelp(KeyHelp help);
+  bool KeyHelpShown() const { return !help_.empty(); }
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.
@@ -211,6 +222,9 @@ class Platform {
   void BeginFrame();
   void Enqueue(const KeyString& key);
   void ShowStatus();
+  void ShowOverlay();
+  // A host key: the key help's, or the game's.
+  void HostKey(const KeyString& key);
 
   RunConfig config_;
   std::unique_ptr<Display> display_;
@@ -228,8 +242,14 @@ class Platform {
   std::optional<ScriptLine> scriptLine_;
   bool scriptEnded_ = false;
   std::uint64_t lastKeyFrame_ = 0;
-  std::unique_ptr<class KeyRecorder> recorder_;
+  std::shared_ptr<KeyRecorder> recorder_;
   std::string status_;
+  // A passing word in the status line (no sound device) until a frame.
+  std::string notice_;
+  std::uint64_t noticeUntil_ = 0;
+  std::vector<std::string> overlay_;  // the game's notice over the picture
+  std::vector<std::string> help_;     // the key help while it is shown
+  KeyHelp keyHelp_;
   std::vector<std::pair<std::filesystem::path, std::string>> saveProblems_;
   int saveSteps_ = 0;
   mutable bool dataDirChecked_ = false;

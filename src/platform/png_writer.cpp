@@ -1,26 +1,36 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "platform/keyscript.h"
+#include "platform/record_file.h"
+
 namespace zantil::platform {
 
 bool WritePng(const std::filesystem::path& path, int width, int height,
               const std::vector<std::uint32_t>& pixels, std::string* error) {
   const auto fail = [&](const std::string& why) {
-    if (error) *error = "cannot write " + path.string() + ": " + why;
+    if (error) *error = "cannot write " + ShownPath(path) + ": " + why;
     return false;
   };
   if (width <= 0 || height <= 0 ||
       pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     return fail("picture has no pixels");
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
-                                                       &std::fclose);
-  if (!file) return fail(std::strerror(errno));
+  // Only a regular file, never waited on: a FIFO or a device is refused.
+  std::string reason;
+  const int fd = OpenRegularForWriting(path, &reason);
+  if (fd < 0) return fail(reason);
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(::fdopen(fd, "wb"), &std::fclose);
+  if (!file) {
+    ::close(fd);
+    return fail(std::strerror(errno));
+  }
 
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (!png) return fail("out of memory");

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace zantil::platform {
 
@@ -23,13 +25,22 @@ class SoundService {
   }
   // The run ends: flush whatever is written (a WAV file's header, say).
   virtual void Finish() {}
+  // Why the speaker stays silent when no one asked for that ("no sound
+  // device"); empty when it plays, or is silent by choice.
+  virtual std::string_view Problem() const { return {}; }
 };
 
-// Accepts every call and plays nothing.
+// Accepts every call and plays nothing; `problem` says why, when no one
+// asked for silence.
 class SilentSound final : public SoundService {
  public:
+  explicit SilentSound(std::string problem = {}) : problem_(std::move(problem)) {}
   void PlayMusic(std::string_view) override {}
   void Tone(double, double) override {}
+  std::string_view Problem() const override { return problem_; }
+
+ private:
+  std::string problem_;
 };
 
 }  // namespace zantil::platform

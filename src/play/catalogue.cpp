@@ -5,6 +5,7 @@
 #include <array>
 #include <string_view>
 
+#include "platform/glyphs.h"
 #include "play/play_context.h"
 
 namespace zantil {
@@ -138,7 +139,8 @@ void LoadCatalogue(play::Catalogue& catalogue) {
   for (int p = 0; p < play::PieceCount; ++p) BuildPiece(kPieces[p], catalogue.PieceCatalogue[p]);
   catalogue.LinkGlyphs[0] = "  ";
   for (int n = 1; n <= 16; ++n) {
-    catalogue.LinkGlyphs[n] = {static_cast<char>(222 + 2 * n), static_cast<char>(223 + 2 * n)};
+    catalogue.LinkGlyphs[n] = {static_cast<char>(glyph::JoinedBlock(n)),
+                               static_cast<char>(glyph::JoinedBlock(n) + 1)};
   }
   catalogue.FillerPieces = kFillerPieces;
 }

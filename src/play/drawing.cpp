@@ -4,13 +4,14 @@
 
 #include "display/frame_clock.h"
 #include "display/paint.h"
+#include "platform/glyphs.h"
 #include "play/play_context.h"
 
 namespace zantil {
 namespace {
 
 constexpr int kWellLeft[3] = {0, BlueWellLeft, RedWellLeft};  // by well 1 BLUE, 2 RED
-constexpr int kEraseGlyph = 219;
+constexpr int kEraseGlyph = glyph::FullBlock;
 constexpr int kOtherColour = kDarkGrey + 16 * kBlack;
 constexpr int kPreviewErase = kWhite + 16 * kLightGrey;
 
@@ -62,7 +63,8 @@ void ForEachPieceCell(const PlayContext& ctx, int piece, int frame, int row, Vis
 void PutPicture(PlayContext& ctx, int page, int well, int piece, int frame, int row, int column,
                 int colour) {
   ForEachPieceCell(ctx, piece, frame, row, [&](int i, int j, int link) {
-    PutWellCell(ctx, page, well, row + i, column + j, 222 + 2 * link, 223 + 2 * link, colour);
+    PutWellCell(ctx, page, well, row + i, column + j, glyph::JoinedBlock(link),
+                glyph::JoinedBlock(link) + 1, colour);
   });
 }
 

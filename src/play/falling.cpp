@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "display/frame_clock.h"
 #include "display/screen_state.h"
+#include "platform/keymap.h"
 #include "play/demo.h"
 #include "play/drawing.h"
 #include "play/hazards.h"
@@ -166,11 +168,14 @@ void LandPiece(PlayContext& ctx, int p) {
   FinishPieces(ctx);
 }
 
-// A pause until the next key, which is discarded. The host says so beside
-// the game (the window's title); the screen stays as it is.
+// A pause until the next key, which is discarded. The host says so over
+// the picture and beside it (a title); the game's screen stays as it is.
 void Pause(PlayContext& ctx) {
-  ctx.platform.SetStatus("paused (press a key)");
+  const std::string notice[] = {"PAUSED - press a key"};
+  ctx.platform.SetStatus(notice[0]);
+  ctx.platform.SetOverlay(notice);
   while (ctx.platform.PollKey().empty()) WaitFrames(ctx, 1);
+  ctx.platform.SetOverlay({});
   ctx.platform.SetStatus("");
 }
 
@@ -190,9 +195,9 @@ bool HandleKey(PlayContext& ctx, KeyString k) {
     return false;
   }
   const KeyString a = OtherCase(k);
-  const KeyString ctrlQ(1, '\x11');
-  const KeyString altQ{'\0', '\x10'};
-  const KeyString esc(1, '\x1b');
+  const KeyString ctrlQ(1, platform::ControlKey('Q'));
+  const KeyString altQ = platform::AltKey('Q');
+  const KeyString esc(1, platform::kEscapeKey);
   const int& delay = ctx.falling.CurrentFallDelay;
   for (int t = 1; t <= ctx.PlayerCount; ++t) {
     if (k == ctrlQ || k == altQ) {

@@ -1,10 +1,12 @@
 #include "scores/score_display.h"
 
 #include <string>
+#include <utility>
 
 #include "display/big_text.h"
 #include "display/frame_clock.h"
 #include "display/paint.h"
+#include "platform/keymap.h"
 #include "play/wells.h"
 #include "scores/score_file.h"
 #include "scores/scores_context.h"
@@ -16,11 +18,11 @@ constexpr int kInitialsRow = 18;
 constexpr int kNormalBackground = kBlack;
 constexpr int kCursorBackground = kLightBlue;
 
-const std::string kEnter = "\r";
-const std::string kEsc = "\x1b";
-const std::string kBackspace = "\b";
-const std::string kLeft{'\0', 75};
-const std::string kRight{'\0', 77};
+const std::string kEnter(1, platform::kEnterKey);
+const std::string kEsc(1, platform::kEscapeKey);
+const std::string kBackspace(1, platform::kBackspaceKey);
+const std::string kLeft = platform::ExtendedKey(platform::scan::Left);
+const std::string kRight = platform::ExtendedKey(platform::scan::Right);
 
 // Character k (1..3) of the buffer under the texts, on both pages.
 void DrawInitial(ScoresContext& ctx, const std::string& buffer, int k, bool cursor) {
@@ -85,14 +87,30 @@ bool EditInitials(ScoresContext& ctx, std::string& buffer) {
 // Files player p's score with these initials into both tables and moves
 // the other player's new rows that it pushed down.
 void FileEntry(ScoresContext& ctx, int p, const std::string& initials) {
-  for (int t = 0; t <= 1; ++t) ctx.EntryRow[t][p] = InsertScore(ctx, t, ctx.Score[p], initials);
-  ctx.entry.LastInitials[p] = initials;
+  auto& entry = ctx.entry;
+  for (int t = 0; t <= 1; ++t) {
+    const int row = InsertScore(ctx, t, ctx.Score[p], initials);
+    ctx.EntryRow[t][p] = row;
+    if (row >= 1) {
+      entry.Filed[t][p] = ctx.ScoreTables[t][row];
+      entry.FiledOrder[t][p] = ++entry.Filings;
+    }
+  }
+  entry.LastInitials[p] = initials;
   if (ctx.PlayerMask != kBothWells) return;
   const int o = 3 - p;
   for (int t = 0; t <= 1; ++t) {
     int& other = ctx.EntryRow[t][o];
     if (ctx.EntryRow[t][p] >= 1 && other >= ctx.EntryRow[t][p]) ++other;
     if (other > TableSize) other = -1;
+  }
+}
+
+// Player p has no new entry (yet) in either table.
+void ForgetEntry(ScoresContext& ctx, int p) {
+  for (int t = 0; t <= 1; ++t) {
+    ctx.EntryRow[t][p] = -1;
+    ctx.entry.Filed[t][p].reset();
   }
 }
 
@@ -154,30 +172,47 @@ void ShowBestScores(ScoresContext& ctx, int pageMask) {
 
 void EnterInitials(ScoresContext& ctx) {
   const int p = ctx.CurrentPlayer;
+  auto& entry = ctx.entry;
   LoadScoreTables(ctx);
-  ctx.EntryRow[0][p] = ctx.EntryRow[1][p] = -1;
-  if (!Qualifies(ctx, ctx.Score[p])) return;
-
-  std::string buffer = StartingInitials(ctx, p);
+  ForgetEntry(ctx, p);
+  if (!Qualifies(ctx, ctx.Score[p])) {
+    entry.EntriesDone = p;
+    return;
+  }
+  // The buffer is kept where a close of the program finds it.
+  entry.Editing = StartingInitials(ctx, p);
+  entry.EditingPlayer = p;
   bool confirmed = false;
   try {
     ShowEntryTexts(ctx, p);
-    confirmed = EditInitials(ctx, buffer);
+    confirmed = EditInitials(ctx, entry.Editing);
   } catch (const platform::QuitRequested&) {
     // The window closed (or Ctrl+C) during the entry: the score is filed
-    // with the initials as they stand, as Enter would have filed it, and
-    // saved before the program ends. RED, whose entry would come next in a
-    // TEAM game, keeps a qualifying score too, with the initials RED's entry
-    // would start from.
-    FileEntry(ctx, p, buffer);
-    if (p == 1 && ctx.PlayerCount == 2 && Qualifies(ctx, ctx.Score[2]))
-      FileEntry(ctx, 2, StartingInitials(ctx, 2));
-    SaveScoreTables(ctx);
+    // with the initials as they stand, as Enter would have filed them, and
+    // so is RED's when RED's entry would come next.
+    FileScoresAtClose(ctx);
     throw;
   }
-  if (confirmed) FileEntry(ctx, p, buffer);
+  entry.EditingPlayer = 0;
+  if (confirmed) FileEntry(ctx, p, entry.Editing);
   SaveScoreTables(ctx);
+  entry.EntriesDone = p;
   ClearWells(ctx, p);
+}
+
+void FileScoresAtClose(ScoresContext& ctx) {
+  auto& entry = ctx.entry;
+  const int editing = std::exchange(entry.EditingPlayer, 0);
+  LoadScoreTables(ctx);
+  bool filed = false;
+  for (int p = entry.EntriesDone + 1; p <= ctx.PlayerCount; ++p) {
+    ForgetEntry(ctx, p);
+    if (!Qualifies(ctx, ctx.Score[p])) continue;
+    FileEntry(ctx, p, p == editing ? entry.Editing : StartingInitials(ctx, p));
+    filed = true;
+  }
+  entry.EntriesDone = ctx.PlayerCount;
+  if (filed) SaveScoreTables(ctx);
 }
 
 }  // namespace zantil

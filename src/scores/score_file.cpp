@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/keyscript.h"
 #include "platform/record_file.h"
 #include "scores/scores_context.h"
 
@@ -69,16 +70,59 @@ void Report(ScoresContext& ctx, const std::string& message) {
   std::cerr << "zantil: " << message << "\n";
 }
 
+// Finds the rows where the players' latest entries stand now, after a
+// reading or a save merged other instances' entries into the tables. Of
+// equal entries the one filed later stands higher, so the latest filed
+// takes the first match.
+void PlaceFiledEntries(ScoresContext& ctx) {
+  auto& entry = ctx.entry;
+  for (int t = 0; t <= 1; ++t) {
+    std::array<int, 3> players{0, 1, 2};
+    std::sort(players.begin() + 1, players.end(), [&](int a, int b) {
+      return entry.FiledOrder[t][a] > entry.FiledOrder[t][b];
+    });
+    std::array<bool, TableSize + 1> taken{};
+    for (int k = 1; k <= 2; ++k) {
+      const int p = players[k];
+      if (!entry.Filed[t][p]) continue;
+      int row = -1;
+      for (int i = 1; i <= TableSize && row < 0; ++i)
+        if (!taken[i] && ctx.ScoreTables[t][i] == *entry.Filed[t][p]) row = i;
+      if (row > 0) taken[row] = true;
+      ctx.EntryRow[t][p] = row;
+    }
+  }
+}
+
+std::string UnreadableReason(const std::string& reason) {
+  return "it cannot be read (" + reason + ")";
+}
+
 // Reads the file into FileTables; when it cannot be read, the tables it
 // gave last stand in for it (today's table starting over on a new day).
-void ReadFile(ScoresContext& ctx, bool create) {
+// The reason when the file is there but cannot be read, else empty.
+std::string ReadFile(ScoresContext& ctx, bool create) {
   const std::string today = ctx.platform.Date();
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
+  const std::string shown = platform::ShownPath(path);
   auto& entry = ctx.entry;
+  const bool wasUnreadable = entry.Unreadable;
   std::vector<std::uint8_t> bytes;
-  std::string error;
-  if (!platform::ReadRecordFile(path, ScoreFileBytes, create, bytes, &error)) {
-    Report(ctx, error + "; the high scores in memory are used");
+  std::string reason;
+  const auto outcome = platform::ReadRecordFile(path, ScoreFileBytes, create, bytes, &reason);
+  entry.Unreadable = outcome == platform::ReadOutcome::CannotRead;
+  if (outcome == platform::ReadOutcome::CannotRead ||
+      outcome == platform::ReadOutcome::CannotCreate) {
+    if (entry.Unreadable) {
+      // Said once while it stays unreadable, and shown in the status line.
+      if (!wasUnreadable)
+        Report(ctx, "cannot read " + shown + ": " + reason +
+                        "; the high scores in memory are used, and none is saved while it "
+                        "cannot be read");
+      ctx.platform.NoteSave(path, UnreadableReason(reason));
+    } else {
+      Report(ctx, "cannot create " + shown + ": " + reason + "; the high scores in memory are used");
+    }
     if (entry.TablesDate.empty()) {
       SetDefaults(entry.FileTables, 0);
       SetDefaults(entry.FileTables, 1);
@@ -86,19 +130,22 @@ void ReadFile(ScoresContext& ctx, bool create) {
       SetDefaults(entry.FileTables, 1);
     }
     entry.TablesDate = today;
-    return;
+    return entry.Unreadable ? reason : "";
   }
+  // Readable again, with nothing waiting to be saved: nothing is lost.
+  if (wasUnreadable && entry.Added.empty()) ctx.platform.NoteSave(path, "");
   std::vector<int> damaged;
   entry.FileTables = DecodeScoreFile(bytes, today, &damaged);
   entry.TablesDate = today;
   if (damaged.empty()) {
     entry.LastReport.clear();
-    return;
+    return "";
   }
   std::string list;
   for (int n : damaged) list += (list.empty() ? "" : ", ") + std::to_string(n);
-  Report(ctx, path.string() + " is damaged (record" + (damaged.size() > 1 ? "s " : " ") + list +
+  Report(ctx, shown + " is damaged (record" + (damaged.size() > 1 ? "s " : " ") + list +
                   "); default entries stand in their place");
+  return "";
 }
 
 }  // namespace
@@ -156,9 +203,10 @@ std::vector<std::uint8_t> EncodeScoreFile(const ScoreTableSet& tables, std::stri
 
 void LoadScoreTables(ScoresContext& ctx) {
   ReadFile(ctx, true);
-  // A reading replaces the tables; only entries whose saving failed stay.
-  if (!ctx.entry.Unsaved) ctx.entry.Added.clear();
+  // The file's tables, with the entries it does not hold yet (those whose
+  // saving failed) filed in again.
   ctx.ScoreTables = Merge(ctx.entry.FileTables, ctx.entry.Added, ctx.entry.TablesDate);
+  PlaceFiledEntries(ctx);
 }
 
 void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
@@ -169,30 +217,38 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
   std::string reason;
   platform::FileLock lock;
-  bool written = lock.Acquire(path.string() + ".lock", &reason);
+  bool written = lock.Acquire(ctx.platform.DataPath(platform::kDataLockName), &reason);
   if (written) {
-    // Under the lock, the file as the other instances have left it.
-    ReadFile(ctx, false);
+    platform::RemoveLeftoverTemporaries(path);
+    // Under the lock, the file as the other instances have left it; one
+    // that cannot be read is never replaced.
+    const std::string unreadable = ReadFile(ctx, false);
     ctx.ScoreTables = Merge(entry.FileTables, entry.Added, entry.TablesDate);
-    written =
-        ctx.platform.SaveFile(path, EncodeScoreFile(ctx.ScoreTables, entry.TablesDate), &reason);
+    if (!unreadable.empty()) {
+      written = false;
+      reason = UnreadableReason(unreadable);
+    } else {
+      written = ctx.platform.SaveFile(path, EncodeScoreFile(ctx.ScoreTables, entry.TablesDate),
+                                      &reason);
+    }
   }
   lock.Release();
+  PlaceFiledEntries(ctx);
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {
-    entry.Unsaved = true;
-    Report(ctx, "cannot write " + path.string() + ": " + reason +
-                    "; the high scores stay in memory but are not saved");
+    // (An unreadable file has been reported by the reading.)
+    if (!entry.Unreadable)
+      Report(ctx, "cannot write " + platform::ShownPath(path) + ": " + reason +
+                      "; the high scores stay in memory but are not saved");
     return;
   }
   entry.FileTables = ctx.ScoreTables;
   entry.Added.clear();
-  entry.Unsaved = false;
   entry.LastReport.clear();
 }
 
 int InsertScore(ScoresContext& ctx, int table, float score, std::string_view initials) {
-  // No game scores this much; a larger score would not load again.
+  // A larger score would not fit the tables' columns.
   score = std::min(score, HighestScore);
   const int position = Insert(ctx.ScoreTables[table], score, initials);
   if (position > 0)

@@ -14,8 +14,9 @@ struct ScoresContext;
 
 // 21 records of 14 bytes: both tables, then the date of the last writing.
 inline constexpr std::size_t ScoreFileBytes = 294;
-// The widest score the tables' columns show in full: seven digits.
-inline constexpr float HighestScore = 9999999.0f;
+// The widest score the tables' columns show in full: eight digits (the
+// largest single-precision value below 100,000,000).
+inline constexpr float HighestScore = 99999992.0f;
 
 // The tables a score file's bytes give on `today` (MM-DD-YYYY): defaults for
 // absent records and for today's table when the file's date is another day;

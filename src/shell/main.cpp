@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/key_help.h"
 #include "platform/data_folder.h"
 #include "hosts/headless/headless.h"
 #include "platform/platform.h"
@@ -74,17 +75,26 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (options.version) {
-    std::cout << "zantil " << ZANTIL_VERSION << "\n";
+    std::cout << VersionText(ZANTIL_VERSION);
     return 0;
   }
   if (!options.keysFile.empty()) {
-    // Read through once now, so that a bad line stops the run before it
-    // begins; the run reads it again as it goes.
-    if (!platform::CheckKeyScript(options.keysFile, &error)) {
+    // Checked through now, so that a bad line stops the run before it begins.
+    bool readWhole = false;
+    if (!platform::PrepareKeyScript(options.keysFile, options.run.script, readWhole, &error)) {
       std::cerr << "zantil: " << error << "\n";
       return 2;
     }
-    options.run.scriptFile = options.keysFile;
+    if (!readWhole) options.run.scriptFile = options.keysFile;
+    // A scripted run goes on whether or not anyone watches.
+    options.window.hold = false;
+  }
+  if (options.run.record) {
+    options.run.recording = platform::KeyRecorder::Open(*options.run.record, &error);
+    if (!options.run.recording) {
+      std::cerr << "zantil: " << error << "\n";
+      return 2;
+    }
   }
   options.run.exeDir = ExecutableFolder(argv[0]);
   // Tests of interrupted saves stop the program between the steps of a save.
@@ -131,6 +141,25 @@ int main(int argc, char** argv) {
   }
 #endif
 
+#if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
+  // A window that cannot be shown is said; started from a terminal without
+  // --display, the game plays there instead.
+  std::unique_ptr<platform::Display> window;
+  if (options.display == Options::Display::Window) {
+    window = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
+    if (!window) {
+      if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        std::cerr << "zantil: " << error << "\n"
+                  << "zantil: playing in this terminal (--display=terminal)\n";
+        options.display = Options::Display::Terminal;
+      } else {
+        std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
+        return 1;
+      }
+    }
+  }
+#endif
+
   std::unique_ptr<platform::Display> display;
   std::unique_ptr<platform::SoundService> sound;
   if (options.display == Options::Display::None) {
@@ -159,11 +188,7 @@ int main(int argc, char** argv) {
     display = platform::MakeWebDisplay(options.run);
     sound = platform::MakeWebSound(options.run);
 #elif defined(ZANTIL_HAVE_WINDOW)
-    display = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
-    if (!display) {
-      std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
-      return 1;
-    }
+    display = std::move(window);
     sound = platform::MakeWindowSound(options.run);
 #else
     std::cerr << "zantil: this build has no window; run with --display=none\n";
@@ -186,6 +211,7 @@ int main(int argc, char** argv) {
   Context ctx(*machine);
   // A gamepad's presses enter the queue as the keys the players have bound.
   machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
+  machine->SetKeyHelp([&ctx] { return KeyHelpLines(ctx.KeyBindings); });
 #ifdef ZANTIL_HAVE_NET
   net.Attach(ctx);
 #endif

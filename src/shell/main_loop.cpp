@@ -100,30 +100,46 @@ void TitlePageAndKeyWait(Context& ctx) {
   screen.logoSweep.Row = screen.savedLogoRow;
 }
 
+// The game, then the initials entries. A close of the program after the
+// game has ended (its GAME OVER box, the entries) files the qualifying
+// scores first; a close during play files nothing.
 void PlayChosenGame(Context& ctx) {
   auto& loop = ctx.mainLoop;
-  ClearWells(ctx, kBothWells);
   const bool demo = ctx.DemoMode;
-  if (demo) {
-    // The computer plays alone, in the BLUE well.
-    loop.SavedPlayerMask = ctx.PlayerMask;
-    loop.SavedPlayerCount = ctx.PlayerCount;
-    ctx.PlayerMask = kBlueWell;
-    ctx.PlayerCount = 1;
-  }
-  PlayGame(ctx);
-  if (demo) {
-    ctx.PlayerMask = loop.SavedPlayerMask;
-    ctx.PlayerCount = loop.SavedPlayerCount;
-  }
-  ctx.LastWasDemo = demo;
-  if (!demo) {
-    ctx.CurrentPlayer = kBluePlayer;
-    EnterInitials(ctx);
-    if (ctx.PlayerCount == 2) {
-      ctx.CurrentPlayer = kRedPlayer;
-      EnterInitials(ctx);
+  ctx.GameEnded = false;
+  ctx.entry.EntriesDone = 0;
+  try {
+    ClearWells(ctx, kBothWells);
+    if (demo) {
+      // The computer plays alone, in the BLUE well.
+      loop.SavedPlayerMask = ctx.PlayerMask;
+      loop.SavedPlayerCount = ctx.PlayerCount;
+      ctx.PlayerMask = kBlueWell;
+      ctx.PlayerCount = 1;
     }
+    PlayGame(ctx);
+    if (demo) {
+      ctx.PlayerMask = loop.SavedPlayerMask;
+      ctx.PlayerCount = loop.SavedPlayerCount;
+    }
+    ctx.LastWasDemo = demo;
+    if (!demo) {
+      ctx.CurrentPlayer = kBluePlayer;
+      EnterInitials(ctx);
+      if (ctx.PlayerCount == 2) {
+        ctx.CurrentPlayer = kRedPlayer;
+        EnterInitials(ctx);
+      }
+    }
+  } catch (const platform::QuitRequested&) {
+    if (demo) {
+      // The key file keeps the players' own SOLO/TEAM setting.
+      ctx.PlayerMask = loop.SavedPlayerMask;
+      ctx.PlayerCount = loop.SavedPlayerCount;
+    } else if (ctx.GameEnded) {
+      FileScoresAtClose(ctx);
+    }
+    throw;
   }
   WaitFrames(ctx, 30);
 }

@@ -42,59 +42,332 @@ bool ValidDate(const std::string& text) {
       .ok();
 }
 
+bool Fail(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+std::string Quoted(const std::string& word) { return platform::QuotedWord(word); }
+
+using Group = OptionSpec::Group;
+
+// --host, --join, --watch: one of them, with its address.
+bool SetNetMode(platform::NetOptions::Mode mode, const std::string& address, Options& options,
+                std::string* error) {
+  if (options.net.mode != platform::NetOptions::Mode::Local && options.net.mode != mode)
+    return Fail(error, "--host, --join and --watch go one at a time");
+  options.net.mode = mode;
+  options.net.address = address;
+  return true;
+}
+
+// The options, each with its parser. --help lists them by group in this order.
+const OptionSpec kOptions[] = {
+    {"--display", "window|terminal|none", Group::Playing,
+     "the game window (the default; with no graphical display, this "
+     "terminal); this terminal, also over SSH, at 80 x 24 characters or more; "
+     "or headless: no window, no sound device, virtual time, as fast as the "
+     "CPU allows",
+     [](const std::string& value, Options& options, std::string* error) {
+       options.displayGiven = true;
+       if (value == "window") {
+         options.display = Options::Display::Window;
+       } else if (value == "none") {
+         options.display = Options::Display::None;
+       } else if (value == "terminal") {
+         options.display = Options::Display::Terminal;
+       } else {
+         return Fail(error,
+                     "--display takes window, terminal or none, not \"" + Quoted(value) + "\"");
+       }
+       return true;
+     }},
+    {"--terminal", "text|glyphs|sextants", Group::Playing,
+     "in the terminal: letters and blocks, one character a cell (the "
+     "default); the font's glyphs drawn in quadrant blocks; or in block "
+     "sextants, for fonts that have them (both need 160 x 48 characters)",
+     [](const std::string& value, Options& options, std::string* error) {
+       if (value == "text") {
+         options.terminal.style = platform::TerminalOptions::Style::Text;
+       } else if (value == "glyphs") {
+         options.terminal.style = platform::TerminalOptions::Style::Glyphs;
+       } else if (value == "sextants") {
+         options.terminal.style = platform::TerminalOptions::Style::Sextants;
+       } else {
+         return Fail(error,
+                     "--terminal takes text, glyphs or sextants, not \"" + Quoted(value) + "\"");
+       }
+       return true;
+     }},
+    {"--colours", "16|256|24bit", Group::Playing,
+     "in the terminal: the 16 standard colours, the 256-colour palette or 24-bit "
+     "colour (the default: 24-bit when COLORTERM says so, 16 inside tmux or "
+     "screen, else 256 when TERM says so, else 16)",
+     [](const std::string& value, Options& options, std::string* error) {
+       using Colours = platform::TerminalOptions::Colours;
+       if (value == "16") {
+         options.terminal.colours = Colours::Standard16;
+       } else if (value == "256") {
+         options.terminal.colours = Colours::Palette256;
+       } else if (value == "24bit") {
+         options.terminal.colours = Colours::TrueColour;
+       } else {
+         return Fail(error, "--colours takes 16, 256 or 24bit, not \"" + Quoted(value) + "\"");
+       }
+       return true;
+     }},
+    {"--no-hold", nullptr, Group::Playing,
+     "let play go on while the window is minimised or without the focus (by "
+     "default no frame passes then, after a second)",
+     [](const std::string&, Options& options, std::string*) {
+       options.window.hold = false;
+       return true;
+     }},
+    {"--scale", "N", Group::Playing,
+     "window size as N times 640 x 350 (4:3: 640 x 480)",
+     [](const std::string& value, Options& options, std::string* error) {
+       unsigned long long number = 0;
+       if (!ParseUnsigned(value, number) || number < 1 || number > 16)
+         return Fail(error, "--scale takes 1..16: " + Quoted(value));
+       options.window.scale = static_cast<int>(number);
+       return true;
+     }},
+    {"--fullscreen", nullptr, Group::Playing, "start in fullscreen (Alt+Enter toggles)",
+     [](const std::string&, Options& options, std::string*) {
+       options.window.fullscreen = true;
+       return true;
+     }},
+    {"--aspect", "4:3|square", Group::Playing,
+     "show the picture as the monitor did (the default), or with square pixels",
+     [](const std::string& value, Options& options, std::string* error) {
+       if (value == "4:3") {
+         options.window.squarePixels = false;
+       } else if (value == "square") {
+         options.window.squarePixels = true;
+       } else {
+         return Fail(error, "--aspect takes 4:3 or square, not \"" + Quoted(value) + "\"");
+       }
+       return true;
+     }},
+    {"--mute", nullptr, Group::Playing, "no sound",
+     [](const std::string&, Options& options, std::string*) {
+       options.run.mute = true;
+       return true;
+     }},
+    {"--volume", "0..100", Group::Playing, "sound volume (default 70)",
+     [](const std::string& value, Options& options, std::string* error) {
+       unsigned long long number = 0;
+       if (!ParseUnsigned(value, number) || number > 100)
+         return Fail(error, "--volume takes 0..100: " + Quoted(value));
+       options.run.volume = static_cast<int>(number);
+       return true;
+     }},
+    {"--dir", "DIR", Group::Playing,
+     "folder of ZANTIL.KEY and ZANTIL.SCO (default: $XDG_DATA_HOME/zantil or "
+     "~/.local/share/zantil; --dir=. the current folder)",
+     [](const std::string& value, Options& options, std::string*) {
+       options.dir = value;
+       return true;
+     }},
+    {"--host", "ADDRESS:PORT", Group::Playing,
+     "play TEAM over the network: wait for a partner on ADDRESS:PORT (default "
+     "0.0.0.0:7086) and show the join code; the host plays BLUE",
+     [](const std::string& value, Options& options, std::string* error) {
+       return SetNetMode(platform::NetOptions::Mode::Host, value, options, error);
+     },
+     nullptr, true},
+    {"--join", "ADDRESS:PORT", Group::Playing,
+     "join a host as RED, with --code; the guest plays with its own BLUE keys",
+     [](const std::string& value, Options& options, std::string* error) {
+       return SetNetMode(platform::NetOptions::Mode::Join, value, options, error);
+     }},
+    {"--watch", "ADDRESS:PORT", Group::Playing,
+     "follow a host's game without playing, with --code",
+     [](const std::string& value, Options& options, std::string* error) {
+       return SetNetMode(platform::NetOptions::Mode::Watch, value, options, error);
+     }},
+    {"--code", "CODE", Group::Playing,
+     "the join code the host showed; on the host, fixes the code",
+     [](const std::string& value, Options& options, std::string* error) {
+       if (value.size() > 8 || !std::all_of(value.begin(), value.end(), [](char c) {
+             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           }))
+         return Fail(error, "--code takes up to 8 letters: " + Quoted(value));
+       options.net.code = value;
+       return true;
+     }},
+    {"--delay", "N", Group::Playing,
+     "network play: the input delay in frames (default: chosen from the round trip)",
+     [](const std::string& value, Options& options, std::string* error) {
+       unsigned long long number = 0;
+       if (!ParseUnsigned(value, number) || number < 1 || number > 60)
+         return Fail(error, "--delay takes a number of frames from 1 to 60: " + Quoted(value));
+       options.net.delay = static_cast<int>(number);
+       return true;
+     }},
+    {"--help", nullptr, Group::Playing, "show this help and exit",
+     [](const std::string&, Options& options, std::string*) {
+       options.help = true;
+       return true;
+     },
+     "-h"},
+    {"--version", nullptr, Group::Playing, "show the version and the licence and exit",
+     [](const std::string&, Options& options, std::string*) {
+       options.version = true;
+       return true;
+     }},
+
+    {"--seed", "N", Group::Testing, "seed the random numbers with N",
+     [](const std::string& value, Options& options, std::string* error) {
+       unsigned long long number = 0;
+       if (!ParseUnsigned(value, number))
+         return Fail(error, "--seed takes a whole number: " + Quoted(value));
+       options.run.seed = number;
+       return true;
+     }},
+    {"--date", "MM-DD-YYYY", Group::Testing, "today's date for the score tables",
+     [](const std::string& value, Options& options, std::string* error) {
+       if (!ValidDate(value)) return Fail(error, "--date takes MM-DD-YYYY: " + Quoted(value));
+       options.run.date = value;
+       return true;
+     }},
+    {"--hz", "F", Group::Testing, "frames per second (default 70.086)",
+     [](const std::string& value, Options& options, std::string* error) {
+       double real = 0;
+       if (!ParseReal(value, real) || real < 1 || real > 1000)
+         return Fail(error, "--hz takes a rate from 1 to 1000: " + Quoted(value));
+       options.run.hz = real;
+       return true;
+     }},
+    {"--assets", "DIR", Group::Testing, "where ZANTIL.FNT and ZANTIL.SCR are looked for first",
+     [](const std::string& value, Options& options, std::string*) {
+       options.run.assetsDir = value;
+       return true;
+     }},
+    {"--keys", "FILE", Group::Testing, "feed a key script to the keyboard",
+     [](const std::string& value, Options& options, std::string*) {
+       options.keysFile = value;
+       return true;
+     }},
+    {"--record", "FILE", Group::Testing, "write every key received, as a key script",
+     [](const std::string& value, Options& options, std::string*) {
+       options.run.record = value;
+       return true;
+     }},
+    {"--frames", "N", Group::Testing, "end the run at the start of frame N",
+     [](const std::string& value, Options& options, std::string* error) {
+       unsigned long long number = 0;
+       if (!ParseUnsigned(value, number))
+         return Fail(error, "--frames takes a whole number: " + Quoted(value));
+       options.run.frames = number;
+       return true;
+     }},
+    {"--dump", "FILE", Group::Testing, "at the end, write the 4000 displayed bytes",
+     [](const std::string& value, Options& options, std::string*) {
+       options.run.dump = value;
+       return true;
+     }},
+    {"--screenshot", "FILE", Group::Testing, "at the end, write a PNG of the picture",
+     [](const std::string& value, Options& options, std::string*) {
+       options.run.screenshot = value;
+       return true;
+     }},
+    {"--audio-out", "FILE.wav", Group::Testing, "headless: render the sound to a WAV file",
+     [](const std::string& value, Options& options, std::string*) {
+       options.run.audioOut = value;
+       return true;
+     }},
+    {"--clock", "SECONDS", Group::Testing,
+     "the clock at the first frame, in seconds since midnight (headless runs, replays)",
+     [](const std::string& value, Options& options, std::string* error) {
+       double real = 0;
+       if (!ParseReal(value, real) || real < 0 || real >= 86400)
+         return Fail(error, "--clock takes seconds since midnight, 0 to 86399: " + Quoted(value));
+       options.net.clock = real;
+       return true;
+     }},
+    {"--realtime", nullptr, Group::Testing,
+     "headless network play keeps the frame rate instead of running as fast as "
+     "both sides can",
+     [](const std::string&, Options& options, std::string*) {
+       options.net.realtime = true;
+       return true;
+     }},
+};
+
+// Appends text to out in lines of at most `width` characters, each but the
+// first indented to `indent`, the first starting at column `column`.
+void AppendWrapped(std::string& out, std::size_t column, const std::string& text) {
+  constexpr std::size_t indent = 25, width = 79;
+  if (column >= indent - 1) {
+    out += '\n';
+    column = 0;
+  }
+  out.append(indent - column, ' ');
+  column = indent;
+  std::size_t at = 0;
+  bool lineStart = true;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string word = text.substr(at, end - at);
+    if (!lineStart && column + 1 + word.size() > width) {
+      out += '\n';
+      out.append(indent, ' ');
+      column = indent;
+      lineStart = true;
+    }
+    if (!lineStart) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    lineStart = false;
+    at = end + 1;
+  }
+  out += '\n';
+}
+
 }  // namespace
+
+std::span<const OptionSpec> OptionTable() { return kOptions; }
 
 std::string UsageLine() { return "Usage: zantil [OPTION]... [NUMBER]\n"; }
 
 std::string UsageText() {
-  return UsageLine() +
-         "Play ZANTIL, the falling-blocks puzzle game for one or two players.\n"
-         "NUMBER is how many seconds the demonstration player may think about\n"
-         "each piece (0.5 when absent).\n"
+  std::string text = UsageLine() +
+                     "Play ZANTIL, the falling-blocks puzzle game for one or two players.\n"
+                     "NUMBER is how many seconds the demonstration player may think about\n"
+                     "each piece (0.5 when absent).\n";
+  const struct {
+    Group group;
+    const char* heading;
+  } groups[] = {{Group::Playing, "Playing:"}, {Group::Testing, "Testing and recording:"}};
+  for (const auto& g : groups) {
+    text += std::string("\n") + g.heading + "\n";
+    for (const OptionSpec& option : kOptions) {
+      if (option.group != g.group) continue;
+      std::string left = "  ";
+      if (option.alias) left += std::string(option.alias) + ", ";
+      left += option.name;
+      if (option.value)
+        left += option.valueOptional ? std::string("[=") + option.value + "]"
+                                     : std::string("=") + option.value;
+      text += left;
+      AppendWrapped(text, left.size(), option.help);
+    }
+  }
+  return text;
+}
+
+std::string VersionText(const std::string& version) {
+  return "zantil " + version +
          "\n"
-         "  --display=window|none|terminal\n"
-         "                         the game window (default; without a graphical\n"
-         "                         display, this terminal); headless: no window,\n"
-         "                         no sound device, virtual time, as fast as the CPU\n"
-         "                         allows; or in this terminal (also over SSH)\n"
-         "  --terminal=text|glyphs|sextants\n"
-         "                         in the terminal: letters and blocks, one character\n"
-         "                         a cell (default); or the font's glyphs drawn in\n"
-         "                         quadrant blocks, or in block sextants for fonts\n"
-         "                         that have them (both need 160 x 48 characters)\n"
-         "  --seed=N               seed the random numbers with N\n"
-         "  --date=MM-DD-YYYY      today's date for the score tables\n"
-         "  --hz=F                 frames per second (default 70.086)\n"
-         "  --dir=DIR              folder of ZANTIL.KEY and ZANTIL.SCO (default:\n"
-         "                         $XDG_DATA_HOME/zantil or ~/.local/share/zantil;\n"
-         "                         --dir=. the current folder)\n"
-         "  --assets=DIR           where ZANTIL.FNT and ZANTIL.SCR are looked for first\n"
-         "  --keys=FILE            feed a key script to the keyboard\n"
-         "  --record=FILE          write every key received, as a key script\n"
-         "  --frames=N             end the run at the start of frame N\n"
-         "  --dump=FILE            at the end, write the 4000 displayed bytes\n"
-         "  --screenshot=FILE      at the end, write a PNG of the picture\n"
-         "  --audio-out=FILE.wav   headless: render the sound to a WAV file\n"
-         "  --clock=SECONDS        the clock at the first frame, in seconds since\n"
-         "                         midnight (headless runs and replays)\n"
-         "  --mute                 no sound\n"
-         "  --volume=0..100        sound volume (default 70)\n"
-         "  --scale=N              window size as N times 640 x 350 (4:3: 640 x 480)\n"
-         "  --fullscreen           start in fullscreen (Alt+Enter toggles)\n"
-         "  --aspect=4:3|square    show the picture as the monitor did, or 1:1 pixels\n"
-         "\n"
-         "Play together (TEAM over the network; see the README):\n"
-         "  --host[=ADDRESS:PORT]  wait for a partner (default 0.0.0.0:7086) and\n"
-         "                         show the join code; the host plays BLUE\n"
-         "  --join=ADDRESS:PORT    join a host as RED (with --code)\n"
-         "  --watch=ADDRESS:PORT   follow a host's game without playing (with --code)\n"
-         "  --code=CODE            the join code; on the host, fixes it\n"
-         "  --delay=N              input delay in frames (default: from the round trip)\n"
-         "  --realtime             headless: keep the frame rate instead of running\n"
-         "                         as fast as the session allows\n"
-         "\n"
-         "  -h, --help             show this help and exit\n"
-         "  --version              show the version and exit\n";
+         "Copyright (c) 2026 the ZANTIL developers\n"
+         "Licence: MIT <https://opensource.org/licenses/MIT>\n"
+         "This is free software: you are free to change and redistribute it.\n"
+         "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string* error) {
@@ -116,171 +389,36 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       optionsEnded = true;
       continue;
     }
-    if (arg == "-h") {
-      options.help = true;
-      continue;
-    }
-    if (!arg.starts_with("--")) return fail("unknown option " + platform::QuotedWord(arg));
-    const auto eq = arg.find('=');
+    // A short form ("-h") stands alone; a long one may take "=VALUE".
+    const auto eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
     const std::string name = arg.substr(0, eq);
     const bool hasValue = eq != std::string::npos;
     const std::string value = hasValue ? arg.substr(eq + 1) : std::string();
-    const auto needValue = [&]() {
-      if (!hasValue || value.empty()) {
-        fail("option " + platform::QuotedWord(name) + " needs a value (" +
-             platform::QuotedWord(name) + "=...)");
-        return false;
-      }
-      return true;
-    };
-    const auto noValue = [&]() {
-      if (hasValue) {
-        fail("option " + platform::QuotedWord(name) + " takes no value");
-        return false;
-      }
-      return true;
-    };
-    unsigned long long number = 0;
-    double real = 0;
-    if (name == "--help") {
-      if (!noValue()) return false;
-      options.help = true;
-    } else if (name == "--version") {
-      if (!noValue()) return false;
-      options.version = true;
-    } else if (name == "--display") {
-      if (!needValue()) return false;
-      options.displayGiven = true;
-      if (value == "window") {
-        options.display = Options::Display::Window;
-      } else if (value == "none") {
-        options.display = Options::Display::None;
-      } else if (value == "terminal") {
-        options.display = Options::Display::Terminal;
-      } else {
-        return fail("--display takes window, terminal or none, not \"" +
-                    platform::QuotedWord(value) + "\"");
-      }
-    } else if (name == "--terminal") {
-      if (!needValue()) return false;
-      if (value == "text") {
-        options.terminal.style = platform::TerminalOptions::Style::Text;
-      } else if (value == "glyphs") {
-        options.terminal.style = platform::TerminalOptions::Style::Glyphs;
-      } else if (value == "sextants") {
-        options.terminal.style = platform::TerminalOptions::Style::Sextants;
-      } else {
-        return fail("--terminal takes text, glyphs or sextants, not \"" +
-                    platform::QuotedWord(value) + "\"");
-      }
-    } else if (name == "--seed") {
-      if (!needValue()) return false;
-      if (!ParseUnsigned(value, number))
-        return fail("--seed takes a whole number: " + platform::QuotedWord(value));
-      options.run.seed = number;
-    } else if (name == "--date") {
-      if (!needValue()) return false;
-      if (!ValidDate(value)) return fail("--date takes MM-DD-YYYY: " + platform::QuotedWord(value));
-      options.run.date = value;
-    } else if (name == "--hz") {
-      if (!needValue()) return false;
-      if (!ParseReal(value, real) || real < 1 || real > 1000)
-        return fail("--hz takes a rate from 1 to 1000: " + platform::QuotedWord(value));
-      options.run.hz = real;
-    } else if (name == "--dir") {
-      if (!needValue()) return false;
-      options.dir = value;
-    } else if (name == "--assets") {
-      if (!needValue()) return false;
-      options.run.assetsDir = value;
-    } else if (name == "--keys") {
-      if (!needValue()) return false;
-      options.keysFile = value;
-    } else if (name == "--record") {
-      if (!needValue()) return false;
-      options.run.record = value;
-    } else if (name == "--frames") {
-      if (!needValue()) return false;
-      if (!ParseUnsigned(value, number))
-        return fail("--frames takes a whole number: " + platform::QuotedWord(value));
-      options.run.frames = number;
-    } else if (name == "--dump") {
-      if (!needValue()) return false;
-      options.run.dump = value;
-    } else if (name == "--screenshot") {
-      if (!needValue()) return false;
-      options.run.screenshot = value;
-    } else if (name == "--audio-out") {
-      if (!needValue()) return false;
-      options.run.audioOut = value;
-    } else if (name == "--mute") {
-      if (!noValue()) return false;
-      options.run.mute = true;
-    } else if (name == "--volume") {
-      if (!needValue()) return false;
-      if (!ParseUnsigned(value, number) || number > 100)
-        return fail("--volume takes 0..100: " + platform::QuotedWord(value));
-      options.run.volume = static_cast<int>(number);
-    } else if (name == "--scale") {
-      if (!needValue()) return false;
-      if (!ParseUnsigned(value, number) || number < 1 || number > 16)
-        return fail("--scale takes 1..16: " + platform::QuotedWord(value));
-      options.window.scale = static_cast<int>(number);
-    } else if (name == "--fullscreen") {
-      if (!noValue()) return false;
-      options.window.fullscreen = true;
-    } else if (name == "--aspect") {
-      if (!needValue()) return false;
-      if (value == "4:3") {
-        options.window.squarePixels = false;
-      } else if (value == "square") {
-        options.window.squarePixels = true;
-      } else {
-        return fail("--aspect takes 4:3 or square, not \"" + platform::QuotedWord(value) + "\"");
-      }
-    } else if (name == "--host" || name == "--join" || name == "--watch") {
-      using Mode = platform::NetOptions::Mode;
-      const Mode mode = name == "--host" ? Mode::Host : name == "--join" ? Mode::Join : Mode::Watch;
-      if (mode != Mode::Host && !needValue()) return false;
-      if (options.net.mode != Mode::Local && options.net.mode != mode)
-        return fail("--host, --join and --watch go one at a time");
-      options.net.mode = mode;
-      options.net.address = value;
-    } else if (name == "--code") {
-      if (!needValue()) return false;
-      if (value.size() > 8 || !std::all_of(value.begin(), value.end(), [](char c) {
-            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-          }))
-        return fail("--code takes up to 8 letters: " + platform::QuotedWord(value));
-      options.net.code = value;
-    } else if (name == "--delay") {
-      if (!needValue()) return false;
-      if (!ParseUnsigned(value, number) || number < 1 || number > 60)
-        return fail("--delay takes a number of frames from 1 to 60: " + platform::QuotedWord(value));
-      options.net.delay = static_cast<int>(number);
-    } else if (name == "--realtime") {
-      if (!noValue()) return false;
-      options.net.realtime = true;
-    } else if (name == "--clock") {
-      if (!needValue()) return false;
-      if (!ParseReal(value, real) || real < 0 || real >= 86400)
-        return fail("--clock takes seconds since midnight, 0 to 86399: " + platform::QuotedWord(value));
-      options.net.clock = real;
-    } else {
-      return fail("unknown option " + platform::QuotedWord(name));
+    const OptionSpec* option = nullptr;
+    for (const OptionSpec& candidate : kOptions) {
+      if (name == candidate.name || (candidate.alias && name == candidate.alias)) option = &candidate;
     }
+    if (!option) return fail("unknown option " + platform::QuotedWord(name));
+    if (option->value && !option->valueOptional && (!hasValue || value.empty())) {
+      return fail("option " + platform::QuotedWord(name) + " needs a value (" +
+                  platform::QuotedWord(name) + "=...)");
+    }
+    if (!option->value && hasValue) {
+      return fail("option " + platform::QuotedWord(name) + " takes no value");
+    }
+    if (!option->apply(value, options, error)) return false;
   }
-  if (options.net.mode == platform::NetOptions::Mode::Local && !options.net.code.empty())
-    return fail("--code goes with --host, --join or --watch");
-  if (options.net.mode != platform::NetOptions::Mode::Local &&
-      options.net.mode != platform::NetOptions::Mode::Host && options.net.code.empty())
-    return fail("--join and --watch need the host's join code (--code=CODE)");
   std::string text;
   for (const std::string& word : words) {
     if (!text.empty()) text += ' ';
     text += word;
   }
   options.run.commandLine = text;
+  using Mode = platform::NetOptions::Mode;
+  if (options.net.mode == Mode::Local && !options.net.code.empty())
+    return fail("--code goes with --host, --join or --watch");
+  if ((options.net.mode == Mode::Join || options.net.mode == Mode::Watch) && options.net.code.empty())
+    return fail("--join and --watch need the host's join code (--code=CODE)");
   return true;
 }
 

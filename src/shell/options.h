@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,29 @@ struct Options {
   bool version = false;
 };
 
+// One option of the command line: the parser, --help, and the test that holds
+// the manual page and the README to them all read this.
+struct OptionSpec {
+  enum class Group { Playing, Testing };
+  const char* name;   // "--seed"
+  const char* value;  // what --help shows after "=", as "N" or "a|b"; nullptr: a flag
+  Group group;
+  const char* help;   // one sentence for --help, wrapped there
+  // Stores the value (empty for a flag) in options, or says why it cannot.
+  bool (*apply)(const std::string& value, Options& options, std::string* error);
+  const char* alias = nullptr;  // a short form, as "-h"
+  bool valueOptional = false;   // the value may be left out ("--host")
+};
+
+// Every option, in the order --help lists them within their group.
+std::span<const OptionSpec> OptionTable();
+
 // Parses the arguments after the program name. On a bad option returns false
 // with a one-line message.
 bool ParseOptions(const std::vector<std::string>& args, Options& options, std::string* error);
-// The one usage line, and the whole help.
+// The one usage line, the whole help, and what --version says.
 std::string UsageLine();
 std::string UsageText();
+std::string VersionText(const std::string& version);
 
 }  // namespace zantil

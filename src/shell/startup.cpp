@@ -11,6 +11,7 @@
 #include "display/paint.h"
 #include "display/transitions.h"
 #include "frontend/keyfile.h"
+#include "platform/glyphs.h"
 #include "platform/number_text.h"
 #include "play/catalogue.h"
 #include "shell/context.h"
@@ -33,13 +34,6 @@ constexpr int kStartPalette[][2] = {{0, 0x00},  {display::kGlowRegister, display
                                     {13, 0x2D}, {5, 0x05},
                                     {11, 0x1B}, {3, 0x03},
                                     {15, 0x3F}, {7, 0x07}};
-
-// The big logo, four rows of 17 glyphs.
-constexpr int kLogoRows[4][17] = {
-    {1, 2, 3, 4, 5, 6, 1, 2, 3, 7, 8, 9, 10, 11, 12, 13, 14},
-    {33, 34, 35, 36, 37, 38, 33, 34, 35, 39, 40, 41, 42, 43, 44, 45, 46},
-    {166, 167, 191, 168, 169, 191, 181, 182, 191, 200, 201, 191, 206, 207, 191, 168, 169},
-    {15, 16, 17, 18, 17, 32, 19, 20, 21, 21, 32, 22, 23, 24, 25, 26, 27}};
 
 // Lock sounds, one per piece index mod 7.
 constexpr const char* kPieceTunes[7] = {"MBMLT255 L64O3CO5C L32O3G", "MBMLT255 L64O3DO5D L32O3A",
@@ -137,7 +131,7 @@ void StartUp(Context& ctx) {
   for (int i = 0; i < 7; ++i) ctx.PieceTunes[i] = kPieceTunes[i];
   for (int c = 1; c <= 17; ++c) {
     std::string column;
-    for (const auto& row : kLogoRows) column.push_back(static_cast<char>(row[c - 1]));
+    for (const auto& row : glyph::Logo) column.push_back(static_cast<char>(row[c - 1]));
     screen.LogoColumns[c] = column;
   }
   screen.logoSweep.Row = WellTop + 5;

@@ -3,7 +3,10 @@
 # runs the installed program headless from another folder: it must find its
 # font and title image from where it was installed, keep its files in the
 # user's data folder, and name the folders it searched when its data is gone.
-# The prefix must also hold the manual page, the menu entry and the icons.
+# The prefix must also hold the manual page, the menu entry, the AppStream
+# metadata, the licence and the icons, and the entry and the metadata must
+# pass their validators (desktop-file-utils and appstream, which
+# scripts/deps.sh installs for the tests).
 #
 #   run.sh BUILD_DIR
 set -euo pipefail
@@ -14,18 +17,22 @@ prefix="$work/prefix"
 fail() { echo "install test: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.txt" || fail "cmake --install failed"
+metainfo=share/metainfo/org.zantil.zantil.metainfo.xml
 for f in bin/zantil share/zantil/ZANTIL.FNT share/zantil/ZANTIL.SCR share/man/man6/zantil.6 \
-         share/applications/zantil.desktop; do
+         share/applications/zantil.desktop "$metainfo" share/doc/zantil/LICENSE \
+         share/doc/zantil/CHANGELOG.md; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
 for size in 16 24 32 48 64 128 256; do
   icon="$prefix/share/icons/hicolor/${size}x${size}/apps/zantil.png"
   [ "$(head -c 4 "$icon" | tail -c 3)" = "PNG" ] || fail "no PNG icon of $size pixels"
 done
-# Where the tools are on the machine, the entry and the page are checked too.
-if command -v desktop-file-validate >/dev/null; then
-  desktop-file-validate "$prefix/share/applications/zantil.desktop" || fail "bad desktop entry"
-fi
+for tool in desktop-file-validate appstreamcli; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh installs it)"
+done
+desktop-file-validate "$prefix/share/applications/zantil.desktop" || fail "bad desktop entry"
+appstreamcli validate --no-net --explain "$prefix/$metainfo" >"$work/appstream.txt" 2>&1 ||
+  fail "bad AppStream metadata: $(cat "$work/appstream.txt")"
 if command -v man >/dev/null && man --help 2>&1 | grep -q -- --warnings; then
   warnings="$(MANWIDTH=80 man --warnings -l "$prefix/share/man/man6/zantil.6" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"

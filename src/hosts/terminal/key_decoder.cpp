@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/keymap.h"
+#include "platform/utf8.h"
 
 namespace zantil::platform {
 
@@ -198,23 +199,13 @@ DecodedKeys DecodeTerminalKeys(std::string_view bytes) {
       key.ch = b;
       add(key);
     } else {
-      // UTF-8: one character of two to four bytes.
-      int length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-      if (length == 0 || i - 1 + static_cast<std::size_t>(length) > n) continue;
-      char32_t ch = b & (0x7F >> length);
-      bool valid = true;
-      for (int k = 1; k < length; ++k) {
-        const auto t = static_cast<unsigned char>(bytes[i - 1 + k]);
-        if ((t & 0xC0) != 0x80) {
-          valid = false;
-          break;
-        }
-        ch = (ch << 6) | (t & 0x3F);
-      }
-      if (!valid) continue;
-      i += static_cast<std::size_t>(length - 1);
+      // UTF-8: one character of two to four bytes; what is not one is
+      // passed over.
+      const utf8::Decoded decoded = utf8::DecodeFirst(bytes.substr(i - 1));
+      i += decoded.length - 1;
+      if (!decoded.valid) continue;
       HostKey key = Code(HostKeyCode::Text);
-      key.ch = ch;
+      key.ch = decoded.ch;
       add(key);
     }
   }

@@ -4,12 +4,14 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "platform/glyphs.h"
+#include "platform/utf8.h"
+
 namespace zantil::platform {
 
 namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
-constexpr int kKeyFrameLeft = 56;  // the left edge of a boxed key
 using Big = TextForm::Big;
 
 // ---- the text style's characters -----------------------------------------
@@ -32,12 +34,11 @@ void SetBigPair(std::array<TextForm, kGlyphs>& forms, int first, char32_t ch) {
 }
 
 // The big logo: a wall with three towers, then the name standing on a bar.
-// The first nine columns repeat glyphs 1..3 and 33..35 after 1..6, 33..38.
-constexpr std::u32string_view kLogoWallTop = U"▄█▄▄█▄";       // glyphs 1..6
-constexpr std::u32string_view kLogoWall = U"██████";          // glyphs 33..38
-constexpr std::u32string_view kLogoName = U" ZANTIL ";        // glyphs 7..14
-constexpr std::u32string_view kLogoNameBar = U" ▀▀▀▀▀▀ ";     // glyphs 39..46
-constexpr std::u32string_view kLogoSmall = U"PIECFALPUZZLE";  // glyphs 15..27
+constexpr std::u32string_view kLogoWallTop = U"▄█▄▄█▄";
+constexpr std::u32string_view kLogoWall = U"██████";
+constexpr std::u32string_view kLogoName = U" ZANTIL ";
+constexpr std::u32string_view kLogoNameBar = U" ▀▀▀▀▀▀ ";
+constexpr std::u32string_view kLogoSmall = U"PIECFALPUZZLE";
 
 bool Lit(const std::uint8_t* lines, int x, int y) { return (lines[y] >> (7 - x)) & 1; }
 
@@ -118,70 +119,79 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
       Set(forms, g, GlyphKind::FramePiece, ch);
     }
   }
-  Set(forms, 0, GlyphKind::Blank, U' ');
-  Set(forms, 32, GlyphKind::Blank, U' ');
-  Set(forms, 191, GlyphKind::Blank, U' ');  // the logo's letter spacer
+  Set(forms, glyph::Blank, GlyphKind::Blank, U' ');
+  Set(forms, glyph::Space, GlyphKind::Blank, U' ');
+  Set(forms, glyph::LogoSpacer, GlyphKind::Blank, U' ');
 
   // Big lettering.
-  for (int k = 0; k < 8; ++k) SetBigPair(forms, 160 + 2 * k, U'A' + k);  // A..H
-  Set(forms, 176, GlyphKind::Letter, U'I', Big::Single);
-  for (int k = 9; k <= 15; ++k) SetBigPair(forms, 159 + 2 * k, U'A' + k);   // J..P
-  for (int k = 16; k <= 25; ++k) SetBigPair(forms, 160 + 2 * k, U'A' + k);  // Q..Z
-  for (int d = 0; d < 10; ++d) SetBigPair(forms, 128 + 2 * d, U'0' + d);
-  SetBigPair(forms, 153, U'?');
-  SetBigPair(forms, 158, U'/');
-  SetBigPair(forms, 111, U'→');
-  SetBigPair(forms, 113, U'←');
-  SetBigPair(forms, 115, U'↑');
-  SetBigPair(forms, 117, U'↓');
+  for (char32_t c = U'A'; c <= U'Z'; ++c)
+    if (c != U'I') SetBigPair(forms, glyph::BigLetter(static_cast<char>(c)), c);
+  Set(forms, glyph::BigLetter('I'), GlyphKind::Letter, U'I', Big::Single);
+  for (int d = 0; d < 10; ++d) SetBigPair(forms, glyph::BigDigit(d), U'0' + d);
+  SetBigPair(forms, glyph::BigQuestionMark, U'?');
+  SetBigPair(forms, glyph::BigSlash, U'/');
+  SetBigPair(forms, glyph::BigArrowRight, U'→');
+  SetBigPair(forms, glyph::BigArrowLeft, U'←');
+  SetBigPair(forms, glyph::BigArrowUp, U'↑');
+  SetBigPair(forms, glyph::BigArrowDown, U'↓');
   const std::pair<int, char32_t> bigSingles[] = {
-      {148, U'.'}, {149, U':'},  {150, U','}, {151, U';'}, {152, U'!'},
-      {155, U'`'}, {156, U'\''}, {157, U'-'}, {212, U'('}, {213, U')'}};
+      {glyph::BigFullStop, U'.'},        {glyph::BigColon, U':'},
+      {glyph::BigComma, U','},           {glyph::BigSemicolon, U';'},
+      {glyph::BigExclamation, U'!'},     {glyph::BigOpenQuote, U'`'},
+      {glyph::BigCloseQuote, U'\''},     {glyph::BigHyphen, U'-'},
+      {glyph::BigOpenParenthesis, U'('}, {glyph::BigCloseParenthesis, U')'}};
   for (const auto& [code, ch] : bigSingles) Set(forms, code, GlyphKind::Sign, ch, Big::Single);
 
   // The frame of a boxed key.
-  const std::pair<int, char32_t> frame[] = {{47, U'╭'}, {48, U'─'}, {49, U'╮'}, {50, U'╰'},
-                                            {51, U'─'}, {52, U'╯'}, {56, U'│'}, {57, U'│'}};
+  const std::pair<int, char32_t> frame[] = {
+      {glyph::KeyFrameTopLeft, U'╭'},  {glyph::KeyFrameTop, U'─'},
+      {glyph::KeyFrameTopRight, U'╮'}, {glyph::KeyFrameBottomLeft, U'╰'},
+      {glyph::KeyFrameBottom, U'─'},   {glyph::KeyFrameBottomRight, U'╯'},
+      {glyph::KeyFrameLeft, U'│'},     {glyph::KeyFrameRight, U'│'}};
   for (const auto& [code, ch] : frame) Set(forms, code, GlyphKind::FramePiece, ch);
 
   // The one-cell lettering.
   const std::pair<int, char32_t> small[] = {
-      {53, U'0'},  {54, U'1'},  {55, U'2'},  {58, U'3'},   {59, U'4'},  {60, U'5'},
-      {61, U'6'},  {62, U'7'},  {63, U'8'},  {214, U'9'},  {215, U'.'}, {217, U'-'},
-      {218, U','}, {220, U':'}, {221, U'!'}, {222, U'\''}, {223, U'/'}};
-  for (const auto& [code, ch] : small) Set(forms, code, KindOf(ch), ch, Big::No, true);
-  for (int k = 0; k < 17; ++k) Set(forms, 79 + k, GlyphKind::Letter, U'A' + k, Big::No, true);
-  for (int k = 0; k < 9; ++k) Set(forms, 119 + k, GlyphKind::Letter, U'R' + k, Big::No, true);
-  for (int k = 0; k < 13; ++k) Set(forms, 15 + k, GlyphKind::Letter, kLogoSmall[k], Big::No, true);
+      {glyph::SmallFullStop, U'.'},    {glyph::SmallHyphen, U'-'},
+      {glyph::SmallComma, U','},       {glyph::SmallColon, U':'},
+      {glyph::SmallExclamation, U'!'}, {glyph::SmallApostrophe, U'\''},
+      {glyph::SmallSlash, U'/'}};
+  for (int d = 0; d < 10; ++d)
+    Set(forms, glyph::SmallDigit(d), GlyphKind::Digit, U'0' + d, Big::No, true);
+  for (const auto& [code, ch] : small) Set(forms, code, GlyphKind::Sign, ch, Big::No, true);
+  for (char32_t c = U'A'; c <= U'Z'; ++c)
+    Set(forms, glyph::SmallLetter(static_cast<char>(c)), GlyphKind::Letter, c, Big::No, true);
+  for (int k = 0; k < 13; ++k)
+    Set(forms, glyph::LogoSmallLetters + k, GlyphKind::Letter, kLogoSmall[k], Big::No, true);
 
   // The big logo.
   for (int k = 0; k < 6; ++k) {
-    Set(forms, 1 + k, GlyphKind::Block, kLogoWallTop[k]);
-    Set(forms, 33 + k, GlyphKind::Block, kLogoWall[k]);
+    Set(forms, glyph::LogoWallTop + k, GlyphKind::Block, kLogoWallTop[k]);
+    Set(forms, glyph::LogoWall + k, GlyphKind::Block, kLogoWall[k]);
   }
   for (int k = 0; k < 8; ++k) {
     const char32_t name = kLogoName[k];
-    Set(forms, 7 + k, name == U' ' ? GlyphKind::Blank : GlyphKind::Letter, name);
+    Set(forms, glyph::LogoName + k, name == U' ' ? GlyphKind::Blank : GlyphKind::Letter, name);
     const char32_t bar = kLogoNameBar[k];
-    Set(forms, 39 + k, bar == U' ' ? GlyphKind::Blank : GlyphKind::Block, bar);
+    Set(forms, glyph::LogoNameBar + k, bar == U' ' ? GlyphKind::Blank : GlyphKind::Block, bar);
   }
-  Set(forms, 216, GlyphKind::Block, U'█');  // the logo cursor
+  Set(forms, glyph::LogoCursor, GlyphKind::Block, U'█');
 
   // The lines-left badge, three cells wide and two high: its digit in the
   // middle of the upper row, on the badge's ground.
-  for (int figure = 0; figure < 5; ++figure) {
+  for (int left = 5; left >= 1; --left) {
     for (int i = 0; i < 3; ++i) {
-      Set(forms, 64 + 3 * figure + i, GlyphKind::Blank, U' ');
-      Set(forms, 96 + 3 * figure + i, GlyphKind::Blank, U' ');
+      Set(forms, glyph::LinesLeftUpper(left) + i, GlyphKind::Blank, U' ');
+      Set(forms, glyph::LinesLeftLower(left) + i, GlyphKind::Blank, U' ');
     }
-    Set(forms, 65 + 3 * figure, GlyphKind::Digit, static_cast<char32_t>(U'5' - figure));
+    Set(forms, glyph::LinesLeftUpper(left) + 1, GlyphKind::Digit, U'0' + left);
   }
 
   // Joined blocks, two glyphs a cell of the well: filled in the foreground,
   // a dark line on the right where the block joins nothing (so neighbouring
   // pieces stay apart).
-  Set(forms, 219, GlyphKind::Block, U'█');
-  for (int g = 224; g < kGlyphs; g += 2) {
+  Set(forms, glyph::FullBlock, GlyphKind::Block, U'█');
+  for (int g = glyph::BlockAlone; g < kGlyphs; g += 2) {
     const std::uint8_t* right = &font[static_cast<std::size_t>(g + 1) * kScanLines];
     int edge = 0;
     for (int y = 3; y <= 10; ++y) edge += Lit(right, kCellWidth - 1, y);
@@ -286,29 +296,51 @@ bool IsNumberSign(char32_t ch) { return (ch >= U'0' && ch <= U'9') || ch == U','
 
 }  // namespace
 
-void AppendUtf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
+ColourDepth ColourDepthFor(const ColourEnvironment& environment) {
+  const std::string_view colorterm = environment.colorterm ? environment.colorterm : "";
+  if (colorterm == "truecolor" || colorterm == "24bit") return ColourDepth::TrueColour;
+  const std::string_view term = environment.term ? environment.term : "";
+  const bool multiplexer = (environment.tmux && *environment.tmux) ||
+                           (environment.sty && *environment.sty) || term.starts_with("screen") ||
+                           term.starts_with("tmux");
+  if (multiplexer) return ColourDepth::Standard16;
+  if (term.find("256") != std::string_view::npos) return ColourDepth::Palette256;
+  return ColourDepth::Standard16;
 }
 
-ColourDepth ColourDepthFor(const char* colorterm) {
-  if (!colorterm) return ColourDepth::Palette256;
-  const std::string_view value = colorterm;
-  return value == "truecolor" || value == "24bit" ? ColourDepth::TrueColour
-                                                  : ColourDepth::Palette256;
+ColourDepth ColourDepthFor(TerminalOptions::Colours colours, const ColourEnvironment& environment) {
+  using Colours = TerminalOptions::Colours;
+  switch (colours) {
+    case Colours::Standard16:
+      return ColourDepth::Standard16;
+    case Colours::Palette256:
+      return ColourDepth::Palette256;
+    case Colours::TrueColour:
+      return ColourDepth::TrueColour;
+    case Colours::FromEnvironment:
+      break;
+  }
+  return ColourDepthFor(environment);
+}
+
+int NearestStandard16(std::uint32_t rgb) {
+  // The standard colours as a PC's adapter shows them, in the terminal's
+  // order: black, red, green, yellow (brown), blue, magenta, cyan, white,
+  // then the bright ones.
+  static constexpr std::uint32_t kStandard[16] = {
+      0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
+      0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+  const int r = static_cast<int>(rgb >> 16 & 0xFF), g = static_cast<int>(rgb >> 8 & 0xFF),
+            b = static_cast<int>(rgb & 0xFF);
+  int best = 0, bestDistance = 1 << 30;
+  for (int i = 0; i < 16; ++i) {
+    const int dr = static_cast<int>(kStandard[i] >> 16 & 0xFF) - r;
+    const int dg = static_cast<int>(kStandard[i] >> 8 & 0xFF) - g;
+    const int db = static_cast<int>(kStandard[i] & 0xFF) - b;
+    const int d = dr * dr + dg * dg + db * db;
+    if (d < bestDistance) best = i, bestDistance = d;
+  }
+  return best;
 }
 
 int NearestPalette256(std::uint32_t rgb) {
@@ -337,8 +369,11 @@ int NearestPalette256(std::uint32_t rgb) {
   return best;
 }
 
-std::string_view TerminalEnterSequence() { return "\x1b[?1049h\x1b[?25l\x1b[?7l"; }
-std::string_view TerminalRestoreSequence() { return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l"; }
+// The title is saved on the terminal's stack and comes back at the end.
+std::string_view TerminalEnterSequence() { return "\x1b[22;0t\x1b[?1049h\x1b[?25l\x1b[?7l"; }
+std::string_view TerminalRestoreSequence() {
+  return "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l\x1b[23;0t";
+}
 
 // Only one colour of a blank or a full block shows. A full block is sent as
 // a blank on its colour: some fonts leave a line of the background between
@@ -380,7 +415,7 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
     havePicture_ = true;
     return out;
   }
-  if (!full_ && havePicture_ && SamePicture(picture, last_)) return out;
+  if (!full_ && !overlayChanged_ && havePicture_ && SamePicture(picture, last_)) return out;
   const int scale = Scale();
   const bool newFont = PrepareFont(picture, scale);
   std::array<std::uint32_t, 16> colours{};
@@ -432,13 +467,14 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
   for (int row = 0, line = 0; row < kRows; ++row) {
     if (row == leftOut_) continue;
     const auto from = picture_.begin() + static_cast<std::ptrdiff_t>(row) * scale * width_;
-    if (dirty[row] || leftOut_ != leftOutBefore) {
+    if (dirty[row] || leftOut_ != leftOutBefore || overlayChanged_) {
       std::copy(from, from + static_cast<std::ptrdiff_t>(scale) * width_, to);
       for (int k = 0; k < scale; ++k) changedLines[static_cast<std::size_t>(line + k)] = true;
     }
     to += static_cast<std::ptrdiff_t>(scale) * width_;
     line += scale;
   }
+  ApplyOverlay(changedLines);
   const bool full = full_ || shown_.size() != next_.size();
   if (full) std::fill_n(changedLines.begin(), height_, true);
   Emit(out, full, changedLines);
@@ -619,7 +655,7 @@ void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint
       }
       const int cells = end - start;
       int offset = 0;
-      const bool framed = start > 0 && looks[start - 1].glyph == kKeyFrameLeft;
+      const bool framed = start > 0 && looks[start - 1].glyph == glyph::KeyFrameLeft;
       if (number) {
         offset = cells - count;
       } else if (framed || bg != colours[0]) {
@@ -674,6 +710,14 @@ void ScreenPainter::SetColours(std::string& out, const Cell& cell) {
   if (!needFg && !needBg) return;
   out += "\x1b[";
   const auto colour = [&](int base, std::uint32_t rgb) {
+    if (depth_ == ColourDepth::Standard16) {
+      // 30..37 and 90..97 for the foreground, 40..47 and 100..107 behind.
+      auto& slot = nearest_[(rgb ^ rgb >> 7 ^ rgb >> 14) % nearest_.size()];
+      if (slot.rgb != rgb) slot = {rgb, NearestStandard16(rgb)};
+      const int code = (base == 38 ? 30 : 40) + (slot.index < 8 ? slot.index : 60 + slot.index - 8);
+      AppendNumber(out, static_cast<unsigned>(code));
+      return;
+    }
     AppendNumber(out, static_cast<unsigned>(base));
     if (depth_ == ColourDepth::TrueColour) {
       out += ";2;";
@@ -749,9 +793,40 @@ void ScreenPainter::Emit(std::string& out, bool full, const LineFlags& changedLi
       MoveTo(out, top_ + row, left_ + c);
       for (; c < end; ++c) {
         SetColours(out, now[c]);
-        AppendUtf8(out, now[c].ch);
+        utf8::Append(out, now[c].ch);
       }
     }
+  }
+}
+
+void ScreenPainter::SetOverlay(std::span<const std::string> lines) {
+  if (std::equal(lines.begin(), lines.end(), overlay_.begin(), overlay_.end())) return;
+  overlay_.assign(lines.begin(), lines.end());
+  overlayChanged_ = true;
+}
+
+void ScreenPainter::ApplyOverlay(LineFlags& changedLines) {
+  overlayChanged_ = false;
+  if (overlay_.empty()) return;
+  // A band across the picture, a line of margin above and below, in the
+  // middle of the terminal's lines; the lines start where the widest one is
+  // centred.
+  constexpr std::uint32_t kBand = 0x0000AA, kInk = 0xFFFFFF;
+  const int count = std::min(static_cast<int>(overlay_.size()) + 2, height_);
+  const int top = (height_ - count) / 2;
+  std::size_t widest = 0;
+  for (const std::string& line : overlay_) widest = std::max(widest, line.size());
+  const int left = std::max(0, (width_ - static_cast<int>(widest)) / 2);
+  for (int k = 0; k < count; ++k) {
+    Cell* out = &next_[static_cast<std::size_t>(top + k) * width_];
+    std::fill(out, out + width_, Cell{U' ', 0, kBand});
+    if (k >= 1 && k <= static_cast<int>(overlay_.size())) {
+      const std::string& text = overlay_[static_cast<std::size_t>(k - 1)];
+      for (std::size_t i = 0; i < text.size() && left + static_cast<int>(i) < width_; ++i) {
+        if (text[i] != ' ') out[left + static_cast<int>(i)] = Cell{static_cast<char32_t>(text[i]), kInk, kBand};
+      }
+    }
+    changedLines[static_cast<std::size_t>(top + k)] = true;
   }
 }
 

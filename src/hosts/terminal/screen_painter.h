@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,14 +15,26 @@
 
 namespace zantil::platform {
 
-enum class ColourDepth { TrueColour, Palette256 };
+enum class ColourDepth { TrueColour, Palette256, Standard16 };
 
-// 24-bit colour when COLORTERM (its value given, or null) says the terminal
-// has it, else the 256-colour palette.
-ColourDepth ColourDepthFor(const char* colorterm);
+// What the environment says of the terminal's colours (each null when unset).
+struct ColourEnvironment {
+  const char* colorterm = nullptr;  // COLORTERM
+  const char* term = nullptr;       // TERM
+  const char* tmux = nullptr;       // TMUX: inside tmux
+  const char* sty = nullptr;        // STY: inside screen
+};
+// 24-bit colour when COLORTERM says the terminal has it; else the 16
+// standard colours inside tmux or screen, whose outer terminal may have no
+// more; else the 256-colour palette when TERM names it; else the 16.
+ColourDepth ColourDepthFor(const ColourEnvironment& environment);
+// The depth of --colours, or of the environment when the option is not given.
+ColourDepth ColourDepthFor(TerminalOptions::Colours colours, const ColourEnvironment& environment);
 
 // The nearest colour of the 256-colour palette's cube and grey ramp.
 int NearestPalette256(std::uint32_t rgb);
+// The nearest of the 16 standard colours (0..7 normal, 8..15 bright).
+int NearestStandard16(std::uint32_t rgb);
 
 // Switches to the alternate screen, hides the cursor and stops line wrap.
 std::string_view TerminalEnterSequence();
@@ -60,9 +73,6 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
 // characters, wrapped further when the terminal is narrower.
 std::vector<std::string> TooSmallNotice(int columns, int rows);
 
-// Appends the UTF-8 bytes of a code point.
-void AppendUtf8(std::string& out, char32_t ch);
-
 class ScreenPainter {
  public:
   ScreenPainter(TerminalOptions::Style style, ColourDepth depth);
@@ -83,6 +93,10 @@ class ScreenPainter {
   const Picture& LastPicture() const { return last_; }
   // The screen row (0..24) left out of the last picture, or -1.
   int LeftOutRow() const { return leftOut_; }
+  // Lines written over the middle of the picture from the next Paint on,
+  // on a band of their own; none take it away, and the picture under it
+  // comes back.
+  void SetOverlay(std::span<const std::string> lines);
 
  private:
   struct Cell {
@@ -108,6 +122,8 @@ class ScreenPainter {
   void Emit(std::string& out, bool full, const LineFlags& changedLines);
   void SetColours(std::string& out, const Cell& cell);
   void PaintTooSmall(std::string& out);
+  // Writes the overlay's band into next_ and marks its lines changed.
+  void ApplyOverlay(LineFlags& changedLines);
 
   TerminalOptions::Style style_;
   ColourDepth depth_;
@@ -128,6 +144,8 @@ class ScreenPainter {
   int leftOut_ = -1;
   std::vector<Cell> shown_;
   std::string out_;  // what the last Paint sent, its buffer kept
+  std::vector<std::string> overlay_;
+  bool overlayChanged_ = false;
   std::vector<Cell> next_;
   // The SGR colours in force at the terminal; kNoColour when unknown.
   std::uint32_t currentFg_ = 0, currentBg_ = 0;

@@ -113,7 +113,10 @@ void OnTerminate() {
 class TerminalDisplay final : public Display {
  public:
   TerminalDisplay(const TerminalOptions& options, double hz)
-      : hz_(hz), timer_(hz), painter_(options.style, ColourDepthFor(std::getenv("COLORTERM"))) {}
+      : hz_(hz), timer_(hz), painter_(options.style,
+                 ColourDepthFor(options.colours,
+                                {std::getenv("COLORTERM"), std::getenv("TERM"),
+                                 std::getenv("TMUX"), std::getenv("STY")})) {}
 
   ~TerminalDisplay() override {
     if (g_terminal.active && !hungUp_) SendPicture();  // the last frame's, before the screen goes
@@ -216,6 +219,7 @@ class TerminalDisplay final : public Display {
     CheckSize();
     AssignPicture(picture_, picture);
     havePicture_ = true;
+    presented_ = true;
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
@@ -225,6 +229,21 @@ class TerminalDisplay final : public Display {
   }
 
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
+
+  // The status goes in the terminal's title.
+  void SetStatus(std::string_view status) override {
+    std::string out = "\x1b]2;ZANTIL";
+    if (!status.empty()) out += " - ";
+    for (const char c : status)
+      if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F) out += c;
+    out += '\a';
+    Write(out);
+  }
+
+  void SetOverlay(std::span<const std::string> lines) override {
+    painter_.SetOverlay(lines);
+    if (presented_) havePicture_ = true;  // painted again at the next wait
+  }
 
   void EndPicture() override {
     const std::string_view clear = "\x1b[0m\x1b[2J";
@@ -312,6 +331,7 @@ class TerminalDisplay final : public Display {
   std::vector<KeyString> pendingKeys_;  // read while waiting for the frame
   Picture picture_;                     // presented, not sent yet
   bool havePicture_ = false;
+  bool presented_ = false;  // picture_ holds a picture
 };
 
 }  // namespace

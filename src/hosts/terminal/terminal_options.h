@@ -10,6 +10,9 @@ struct TerminalOptions {
     Sextants,  // the same in block sextants, for fonts that have them
   };
   Style style = Style::Text;
+  // The colour codes sent: chosen from the environment, or as --colours says.
+  enum class Colours { FromEnvironment, Standard16, Palette256, TrueColour };
+  Colours colours = Colours::FromEnvironment;
 };
 
 }  // namespace zantil::platform

@@ -3,36 +3,14 @@
 #include <array>
 #include <utility>
 
+#include "platform/utf8.h"
+
 namespace zantil::platform {
 
 namespace {
 
 // The code point of a key text that is exactly one UTF-8 character, else 0.
-char32_t SingleCharacter(std::string_view text) {
-  if (text.empty()) return 0;
-  const auto lead = static_cast<unsigned char>(text[0]);
-  std::size_t length = 1;
-  char32_t value = lead;
-  if (lead >= 0xF0) {
-    length = 4;
-    value = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    length = 3;
-    value = lead & 0x0F;
-  } else if (lead >= 0xC0) {
-    length = 2;
-    value = lead & 0x1F;
-  } else if (lead >= 0x80) {
-    return 0;
-  }
-  if (text.size() != length) return 0;
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<unsigned char>(text[i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    value = (value << 6) | (next & 0x3F);
-  }
-  return value;
-}
+char32_t SingleCharacter(std::string_view text) { return utf8::SingleCharacter(text).value_or(0); }
 
 constexpr std::array<std::pair<std::string_view, HostKeyCode>, 24> kNamedKeys = {{
     {"Enter", HostKeyCode::Enter},

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/keymap.h"
+
 namespace zantil::platform {
 
 namespace {
@@ -60,9 +62,9 @@ KeyString PadActionKey(PadAction action, int player, const BoundKeys& keys) {
       if (!keys) return {};
       return keys(player, static_cast<int>(action) - static_cast<int>(PadAction::Left));
     case PadAction::Escape:
-      return KeyString(1, '\x1b');
+      return KeyString(1, kEscapeKey);
     case PadAction::Quit:
-      return KeyString(1, '\x11');
+      return KeyString(1, ControlKey('Q'));
     case PadAction::None:
       break;
   }

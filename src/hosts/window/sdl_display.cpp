@@ -13,10 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/keymap.h"
-#include "platform/real_time.h"
 #include "hosts/window/audio.h"
 #include "hosts/window/gamepads.h"
+#include "platform/keymap.h"
+#include "platform/overlay.h"
+#include "platform/real_time.h"
+#include "platform/utf8.h"
 
 namespace zantil::platform {
 
@@ -144,17 +146,24 @@ class InputMethodLocale {
   std::optional<std::string> saved_;
 };
 
-// Decodes the first character of a UTF-8 string.
+// The first character of a UTF-8 string; U+FFFD (no key of ours) when it
+// starts with no character.
 char32_t FirstCharacter(const char* text) {
-  const auto* s = reinterpret_cast<const unsigned char*>(text);
-  if (s[0] < 0x80) return s[0];
-  if ((s[0] & 0xE0) == 0xC0 && s[1]) return ((s[0] & 0x1F) << 6) | (s[1] & 0x3F);
-  return 0xFFFF;  // outside Latin-1: no key of ours
+  const utf8::Decoded first = utf8::DecodeFirst(text);
+  return first.valid ? first.ch : utf8::kReplacement;
+}
+
+// The display server the window would open on, as the environment names it.
+std::string DisplayName() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    if (const char* value = std::getenv(name); value && *value) return std::string(name) + "=" + value;
+  }
+  return "DISPLAY=(unset)";
 }
 
 class SdlDisplay final : public Display {
  public:
-  SdlDisplay(const WindowOptions& options, double hz) : options_(options), timer_(hz) {
+  SdlDisplay(const WindowOptions& options, double hz) : options_(options), hz_(hz), timer_(hz) {
     looks_.fill(kNoLook);
   }
 
@@ -175,7 +184,28 @@ class SdlDisplay final : public Display {
       started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     if (!started) {
-      *error = std::string("cannot open the game window: ") + SDL_GetError();
+      *error = "cannot open a window on " + DisplayName() + ": " + SDL_GetError();
+      return false;
+    }
+    // Unasked, SDL falls back to a driver that shows nothing: the game would
+    // run where no one sees it.
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string_view chosen = driver ? driver : "";
+    if (!(asked && *asked) && (chosen == "offscreen" || chosen == "dummy")) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      std::string reason = "no display server answers there";
+      const char* wanted = std::getenv("WAYLAND_DISPLAY") && !std::getenv("DISPLAY") ? "wayland"
+                                                                                     : "x11";
+      {
+        const InputMethodLocale locale;
+        if (SDL_VideoInit(wanted) != 0) {
+          reason = SDL_GetError();
+        } else {
+          SDL_VideoQuit();
+        }
+      }
+      *error = "cannot open a window on " + DisplayName() + ": " + reason;
       return false;
     }
     const int aspectHeight = options_.squarePixels ? kPictureHeight : 480;
@@ -248,7 +278,15 @@ class SdlDisplay final : public Display {
   }
 
   std::uint64_t WaitForNextFrame(std::uint64_t frame) override {
-    return timer_.WaitForNextFrame(frame);
+    if (AwayLongEnough()) {
+      Hold();
+      // The clock starts again where it stood: the next frame is due one
+      // frame from now.
+      timer_ = FrameTimer(hz_);
+      timer_.Start();
+      timerBase_ = frame;
+    }
+    return timerBase_ + timer_.WaitForNextFrame(frame - timerBase_);
   }
 
   void Present(const Picture& picture) override {
@@ -284,6 +322,7 @@ class SdlDisplay final : public Display {
   }
 
   void TakeInput(std::vector<KeyString>& keys, bool& quit) override {
+    if (quitAsked_) quit = true;
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
       switch (event.type) {
@@ -291,31 +330,13 @@ class SdlDisplay final : public Display {
           quit = true;
           break;
         case SDL_WINDOWEVENT:
-          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-            dirty_ = true;
-            fullRedraw_ = true;
-          } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                     event.window.event == SDL_WINDOWEVENT_RESTORED) {
-            // The window's own copy of the picture is still right: send it again.
-            dirty_ = true;
-            resend_ = true;
-          }
+          WindowChanged(event.window);
           break;
         case SDL_KEYDOWN:
           KeyDown(event.key, keys);
           break;
         case SDL_TEXTINPUT:
-          if (suppressText_) {
-            suppressText_ = false;
-            break;
-          }
-          {
-            HostKey key;
-            key.code = HostKeyCode::Text;
-            key.ch = FirstCharacter(event.text.text);
-            auto mapped = MapHostKey(key);
-            if (!mapped.empty()) keys.push_back(std::move(mapped));
-          }
+          TextTyped(event.text, keys);
           break;
         default:
           if (pads_) pads_->Handle(event, keys);
@@ -329,8 +350,13 @@ class SdlDisplay final : public Display {
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
 
   void SetStatus(std::string_view status) override {
-    const std::string title = status.empty() ? "ZANTIL" : "ZANTIL - " + std::string(status);
-    SDL_SetWindowTitle(window_, title.c_str());
+    status_ = status;
+    ShowTitle();
+  }
+
+  void SetOverlay(std::span<const std::string> lines) override {
+    overlay_.assign(lines.begin(), lines.end());
+    OverlayChanged();
   }
 
   void ShowMessage(std::string_view message) override {
@@ -361,6 +387,31 @@ class SdlDisplay final : public Display {
   }
 
  private:
+  void WindowChanged(const SDL_WindowEvent& event) {
+    if (event.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+      dirty_ = true;
+      fullRedraw_ = true;
+    } else if (event.event == SDL_WINDOWEVENT_EXPOSED || event.event == SDL_WINDOWEVENT_RESTORED) {
+      // The window's own copy of the picture is still right: send it again.
+      dirty_ = true;
+      resend_ = true;
+    }
+    Attention(event.event);
+  }
+
+  // A typed character, unless the key that typed it was taken already.
+  void TextTyped(const SDL_TextInputEvent& event, std::vector<KeyString>& keys) {
+    if (suppressText_) {
+      suppressText_ = false;
+      return;
+    }
+    HostKey key;
+    key.code = HostKeyCode::Text;
+    key.ch = FirstCharacter(event.text);
+    auto mapped = MapHostKey(key);
+    if (!mapped.empty()) keys.push_back(std::move(mapped));
+  }
+
   void KeyDown(const SDL_KeyboardEvent& event, std::vector<KeyString>& keys) {
     suppressText_ = false;
     const SDL_Keymod mods = static_cast<SDL_Keymod>(event.keysym.mod);
@@ -390,6 +441,106 @@ class SdlDisplay final : public Display {
     }
     auto mapped = MapHostKey(key);
     if (!mapped.empty()) keys.push_back(std::move(mapped));
+  }
+
+  // The player's attention: the window minimised or without the focus is
+  // away from the moment it went.
+  void Attention(Uint8 event) {
+    switch (event) {
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        focused_ = false;
+        break;
+      case SDL_WINDOWEVENT_FOCUS_GAINED:
+        focused_ = true;
+        break;
+      case SDL_WINDOWEVENT_MINIMIZED:
+        minimised_ = true;
+        break;
+      case SDL_WINDOWEVENT_RESTORED:
+      case SDL_WINDOWEVENT_MAXIMIZED:
+        minimised_ = false;
+        break;
+      default:
+        return;
+    }
+    const bool away = !focused_ || minimised_;
+    if (away && !awaySince_) awaySince_ = std::chrono::steady_clock::now();
+    if (!away) awaySince_.reset();
+  }
+
+  bool AwayLongEnough() const {
+    return options_.hold && awaySince_ &&
+           std::chrono::steady_clock::now() - *awaySince_ >=
+               std::chrono::duration<double>(options_.holdAfterSeconds);
+  }
+
+  // While the player is away no frame passes: a notice over the picture
+  // says so until the window has the focus again (a click, or a key) or the
+  // user closes it. Keys typed meanwhile are dropped.
+  void Hold() {
+    holding_ = true;
+    OverlayChanged();
+    ShowTitle();
+    if (havePicture_) Draw();
+    while (awaySince_ && !quitAsked_) {
+      SDL_Event event;
+      if (!SDL_WaitEventTimeout(&event, 500)) continue;
+      switch (event.type) {
+        case SDL_QUIT:
+          quitAsked_ = true;
+          break;
+        case SDL_WINDOWEVENT:
+          if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) fullRedraw_ = true;
+          dirty_ = true;
+          resend_ = true;
+          Attention(event.window.event);
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_KEYDOWN:
+          focused_ = true;
+          minimised_ = false;
+          awaySince_.reset();
+          break;
+        default:
+          break;
+      }
+      if (dirty_ && havePicture_) Draw();
+    }
+    holding_ = false;
+    OverlayChanged();
+    ShowTitle();
+    if (havePicture_) Draw();
+  }
+
+  void ShowTitle() {
+    const std::string status = holding_ ? std::string(kHoldNotice) : status_;
+    const std::string title = status.empty() ? "ZANTIL" : "ZANTIL - " + status;
+    SDL_SetWindowTitle(window_, title.c_str());
+  }
+
+  // The lines over the picture now: the hold's, else the game's.
+  std::span<const std::string> OverlayLines() const {
+    if (holding_) return {&holdLines_[0], 1};
+    return overlay_;
+  }
+
+  // The overlay changed: the whole picture is composed and drawn again.
+  void OverlayChanged() {
+    const auto lines = OverlayLines();
+    if (!lines.empty() && !pixels_.empty()) {
+      view_ = pixels_;
+      DrawOverlayBand(view_, font_, lines);
+    }
+    changes_.clear();
+    changes_.push_back({0, 0, kColumns, kRows});
+    dirty_ = true;
+    fullRedraw_ = true;
+  }
+
+  // The pixels the window shows: the picture, with the overlay when there
+  // is one.
+  const std::vector<std::uint32_t>& Shown() const {
+    return OverlayLines().empty() ? pixels_ : view_;
   }
 
   void ToggleFullscreen() {
@@ -442,7 +593,7 @@ class SdlDisplay final : public Display {
       const SDL_Rect rect{cells.x * kCellWidth, cells.y * kScanLines, cells.w * kCellWidth,
                           cells.h * kScanLines};
       SDL_UpdateTexture(texture_, &rect,
-                        &pixels_[static_cast<std::size_t>(rect.y) * kPictureWidth + rect.x],
+                        &Shown()[static_cast<std::size_t>(rect.y) * kPictureWidth + rect.x],
                         kPictureWidth * 4);
     }
     int outW = 0, outH = 0;
@@ -531,6 +682,7 @@ class SdlDisplay final : public Display {
   // the next Draw.
   void FindChangedCells(const Picture& picture, bool sameColours) {
     if (pixels_.empty()) pixels_.resize(static_cast<std::size_t>(kPictureWidth) * kPictureHeight);
+    if (!OverlayLines().empty() && view_.size() != pixels_.size()) view_.assign(pixels_.size(), 0);
     constexpr int kRowBytes = kColumns * 2;
     for (int row = 0; row < kRows; ++row) {
       if (sameColours && std::equal(&cells_[row * kRowBytes], &cells_[(row + 1) * kRowBytes],
@@ -548,6 +700,13 @@ class SdlDisplay final : public Display {
       }
       if (right <= left) continue;
       RenderCells(picture, pixels_, left, row, right, row + 1);
+      if (const auto lines = OverlayLines(); !lines.empty()) {
+        // The row again in the composed picture, with the overlay on it.
+        const auto begin = static_cast<std::ptrdiff_t>(row) * kScanLines * kPictureWidth;
+        std::copy(pixels_.begin() + begin, pixels_.begin() + begin + kScanLines * kPictureWidth,
+                  view_.begin() + begin);
+        DrawOverlayBand(view_, font_, lines, row, row + 1);
+      }
       SDL_Rect* last = changes_.empty() ? nullptr : &changes_.back();
       if (last && last->y + last->h == row && last->x == left && last->w == right - left) {
         ++last->h;
@@ -607,7 +766,7 @@ class SdlDisplay final : public Display {
     const auto width = static_cast<std::size_t>(dest.w);
     wide_.resize(width * kPictureHeight);
     for (int sy = rowTaps_[y0].first; sy <= rowTaps_[y1 - 1].second; ++sy) {
-      const std::uint32_t* in = &pixels_[static_cast<std::size_t>(sy) * kPictureWidth];
+      const std::uint32_t* in = &Shown()[static_cast<std::size_t>(sy) * kPictureWidth];
       std::uint32_t* out = &wide_[static_cast<std::size_t>(sy) * width];
       for (int x = x0; x < x1; ++x) {
         const Tap& tx = columnTaps_[x];
@@ -660,8 +819,9 @@ class SdlDisplay final : public Display {
       if (dest.x > 0 || dest.y > 0 || dest.w < surface->w || dest.h < surface->h) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));  // the bars
       }
-      const std::uint32_t first = pixels_[0];
-      if (std::all_of(pixels_.begin(), pixels_.end(),
+      const std::vector<std::uint32_t>& shown = Shown();
+      const std::uint32_t first = shown[0];
+      if (std::all_of(shown.begin(), shown.end(),
                       [first](std::uint32_t p) { return p == first; })) {
         // One colour, as the blank screen at start-up: nothing to scale.
         SDL_Rect place = dest;
@@ -691,8 +851,20 @@ class SdlDisplay final : public Display {
     }
   }
 
+  static constexpr std::string_view kHoldNotice = "PAUSED - click to resume";
   WindowOptions options_;
+  double hz_;
   FrameTimer timer_;
+  std::uint64_t timerBase_ = 0;  // the frame at which timer_ started
+  std::string status_;
+  std::vector<std::string> overlay_;
+  const std::string holdLines_[1] = {std::string(kHoldNotice)};
+  bool holding_ = false;
+  bool quitAsked_ = false;  // the window was closed during a hold
+  bool focused_ = true;
+  bool minimised_ = false;
+  std::optional<std::chrono::steady_clock::time_point> awaySince_;
+  std::vector<std::uint32_t> view_;  // pixels_ with the overlay
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
@@ -743,7 +915,7 @@ std::unique_ptr<SoundService> MakeWindowSound(const RunConfig& config) {
   auto sound = MakeSdlSound(config.volume, &error);
   if (!sound) {
     std::cerr << "zantil: no audio device: sound off\n";
-    return std::make_unique<SilentSound>();
+    return std::make_unique<SilentSound>("no sound device");
   }
   return sound;
 }

@@ -7,6 +7,10 @@ struct WindowOptions {
   int scale = 0;  // 0: as large as fits the desktop
   bool fullscreen = false;
   bool squarePixels = false;  // --aspect=square; the default shows 4:3
+  // No frame passes while the window is minimised or without the focus for
+  // this long (off with --no-hold, and for scripted runs).
+  bool hold = true;
+  double holdAfterSeconds = 1.0;
 };
 
 // The largest whole scale up to `wanted` at which a picture of width x height
