@@ -133,8 +133,9 @@ TEST(KeyHelpLines, NameEveryBindingOfBothPlayers) {
       {"ROTATE", {"Space", "0"}},
   };
   for (const auto& [action, keys] : rows) {
+    const std::string& name = action;
     const auto line = std::find_if(lines.begin(), lines.end(),
-                                   [&](const std::string& l) { return l.starts_with(action); });
+                                   [&](const std::string& l) { return l.starts_with(name); });
     ASSERT_NE(line, lines.end()) << action;
     std::size_t at = 0;
     for (const std::string& key : keys) {

@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "platform/keymap.h"
 #include "platform/keyscript.h"
 
 namespace zantil {
 
 namespace {
 
-const KeyString kF1{'\0', '\x3b'};
+const KeyString kF1 = platform::ExtendedKey(platform::scan::F1);
 constexpr const char* kActions[5] = {"LEFT", "RIGHT", "DROP", "SUSPEND", "ROTATE"};
 
 std::string Padded(std::string text, std::size_t width) {
@@ -19,10 +20,12 @@ std::string Padded(std::string text, std::size_t width) {
 }  // namespace
 
 std::string KeyName(const KeyString& key) {
-  const std::pair<KeyString, const char*> cursor[] = {{{'\0', '\x48'}, "cursor-up"},
-                                                      {{'\0', '\x50'}, "cursor-down"},
-                                                      {{'\0', '\x4b'}, "cursor-left"},
-                                                      {{'\0', '\x4d'}, "cursor-right"}};
+  using platform::ExtendedKey;
+  namespace scan = platform::scan;
+  const std::pair<KeyString, const char*> cursor[] = {{ExtendedKey(scan::Up), "cursor-up"},
+                                                      {ExtendedKey(scan::Down), "cursor-down"},
+                                                      {ExtendedKey(scan::Left), "cursor-left"},
+                                                      {ExtendedKey(scan::Right), "cursor-right"}};
   for (const auto& [code, name] : cursor)
     if (key == code) return name;
   std::string name = platform::KeyItemText(key);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/glyphs.h"
+
 namespace zantil::platform {
 
 OverlayRows OverlayBandRows(std::span<const std::string> lines) {
@@ -19,12 +21,12 @@ int OverlayLeft(std::span<const std::string> lines) {
 
 int LetteringGlyph(char c) {
   if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  if (c >= 'A' && c <= 'Q') return 79 + (c - 'A');
-  if (c >= 'R' && c <= 'Z') return 119 + (c - 'R');
+  if (c >= 'A' && c <= 'Z') return glyph::SmallLetter(c);
+  if (c >= '0' && c <= '9') return glyph::SmallDigit(c - '0');
   static constexpr std::pair<char, int> kSigns[] = {
-      {'0', 53},  {'1', 54},  {'2', 55},  {'3', 58},  {'4', 59},  {'5', 60},  {'6', 61},
-      {'7', 62},  {'8', 63},  {'9', 214}, {'.', 215}, {'-', 217}, {',', 218}, {':', 220},
-      {'!', 221}, {'\'', 222}, {'/', 223}};
+      {'.', glyph::SmallFullStop}, {'-', glyph::SmallHyphen},      {',', glyph::SmallComma},
+      {':', glyph::SmallColon},    {'!', glyph::SmallExclamation}, {'\'', glyph::SmallApostrophe},
+      {'/', glyph::SmallSlash}};
   for (const auto& [sign, glyph] : kSigns)
     if (sign == c) return glyph;
   return -1;

@@ -19,7 +19,7 @@
 #include "shell/program.h"
 
 #ifdef ZANTIL_HAVE_WINDOW
-#include "hosts/window/sdl_display.h"
+#include "shell/window_module.h"
 #endif
 #ifdef ZANTIL_HAVE_WEB
 #include "hosts/web/web_display.h"
@@ -41,6 +41,20 @@ double SecondsSinceMidnightNow() {
 [[maybe_unused]] constexpr const char* kOtherDisplays =
     "zantil: start with --display=terminal to play in a terminal, or with\n"
     "zantil: --display=none to run headless (no picture, no sound).\n";
+
+// When no window can be shown for `reason`: a run started without
+// --display at a terminal plays in it (true); otherwise the program says why
+// and what else it can do (false).
+[[maybe_unused]] bool FallBackToTerminal(zantil::Options& options, const std::string& reason) {
+  std::cerr << "zantil: " << reason << "\n";
+  if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    std::cerr << "zantil: playing in this terminal (--display=terminal)\n";
+    options.display = zantil::Options::Display::Terminal;
+    return true;
+  }
+  std::cerr << kOtherDisplays;
+  return false;
+}
 
 // (The page of the browser build is always seen.)
 [[maybe_unused]] bool HasGraphicalDisplay() {
@@ -110,16 +124,9 @@ int main(int argc, char** argv) {
 
 #ifndef ZANTIL_HAVE_WEB
   // Without X11 or Wayland (a console, SSH) a window cannot be seen.
-  if (options.display == Options::Display::Window && !HasGraphicalDisplay()) {
-    if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-      std::cerr << "zantil: no graphical display; playing in this terminal (--display=terminal)\n";
-      options.display = Options::Display::Terminal;
-    } else {
-      std::cerr << "zantil: no graphical display (DISPLAY and WAYLAND_DISPLAY are not set).\n"
-                << kOtherDisplays;
-      return 1;
-    }
-  }
+  if (options.display == Options::Display::Window && !HasGraphicalDisplay() &&
+      !FallBackToTerminal(options, "no graphical display (DISPLAY and WAYLAND_DISPLAY are not set)"))
+    return 1;
 #endif
 
 #ifdef ZANTIL_HAVE_NET
@@ -142,21 +149,15 @@ int main(int argc, char** argv) {
 #endif
 
 #if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
-  // A window that cannot be shown is said; started from a terminal without
-  // --display, the game plays there instead.
+  // SDL2 comes with the window's module, loaded only to show the window. A
+  // window that cannot be shown (no module, or no display that opens) is
+  // said; started from a terminal without --display, the game plays there.
+  const platform::WindowHost* windowHost = nullptr;
   std::unique_ptr<platform::Display> window;
   if (options.display == Options::Display::Window) {
-    window = platform::MakeWindowDisplay(options.window, options.run.hz, &error);
-    if (!window) {
-      if (!options.displayGiven && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-        std::cerr << "zantil: " << error << "\n"
-                  << "zantil: playing in this terminal (--display=terminal)\n";
-        options.display = Options::Display::Terminal;
-      } else {
-        std::cerr << "zantil: " << error << "\n" << kOtherDisplays;
-        return 1;
-      }
-    }
+    windowHost = LoadWindowHost(options.run.exeDir, &error);
+    if (windowHost) window = windowHost->makeDisplay(options.window, options.run.hz, &error);
+    if (!window && !FallBackToTerminal(options, error)) return 1;
   }
 #endif
 
@@ -173,7 +174,7 @@ int main(int argc, char** argv) {
     // The sound first: whatever it reports comes before the game has the
     // terminal.
 #ifdef ZANTIL_HAVE_WINDOW
-    sound = platform::MakeWindowSound(options.run);
+    sound = MakeTerminalSound(options.run);
 #else
     sound = std::make_unique<platform::SilentSound>();
 #endif
@@ -189,7 +190,7 @@ int main(int argc, char** argv) {
     sound = platform::MakeWebSound(options.run);
 #elif defined(ZANTIL_HAVE_WINDOW)
     display = std::move(window);
-    sound = platform::MakeWindowSound(options.run);
+    sound = windowHost->makeSound(options.run);
 #else
     std::cerr << "zantil: this build has no window; run with --display=none\n";
     return 1;

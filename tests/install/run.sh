@@ -6,7 +6,9 @@
 # The prefix must also hold the manual page, the menu entry, the AppStream
 # metadata, the licence and the icons, and the entry and the metadata must
 # pass their validators (desktop-file-utils and appstream, which
-# scripts/deps.sh installs for the tests).
+# scripts/deps.sh installs for the tests). A build with the window installs
+# its module, which the program must find from the prefix, before and after
+# the whole tree is moved elsewhere; the program itself must not link SDL2.
 #
 #   run.sh BUILD_DIR
 set -euo pipefail
@@ -49,6 +51,25 @@ env -u XDG_DATA_HOME HOME="$work/home" "$prefix/bin/zantil" --display=none \
 [ -f "$work/home/.local/share/zantil/ZANTIL.KEY" ] || fail "no key file in the data folder"
 [ -f "$work/home/.local/share/zantil/ZANTIL.SCO" ] || fail "no score file in the data folder"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "files left in the current folder: $(ls -A)"
+
+# The window's module, found from where the program was installed; then the
+# whole tree moved, as a relocatable package is.
+if grep -q '^ZANTIL_WINDOW:BOOL=ON' "$build/CMakeCache.txt"; then
+  module="$(cd "$prefix" && find . -name zantil-window.so -path '*/lib*/zantil/*')"
+  [ -n "$module" ] || fail "the window module is not installed"
+  if readelf -d "$prefix/bin/zantil" | grep NEEDED | grep -q SDL; then
+    fail "the program links SDL2 itself"
+  fi
+  show_window() {  # show_window PREFIX: a few frames of the window, off screen
+    env HOME="$work/home" SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      "$1/bin/zantil" --display=window --mute --frames=3 >"$work/out.txt" 2>"$work/err.txt" ||
+      fail "the window from $1 failed: $(cat "$work/err.txt")"
+  }
+  show_window "$prefix"
+  mv "$prefix" "$work/moved"
+  show_window "$work/moved"
+  mv "$work/moved" "$prefix"
+fi
 
 # Without its data it ends at once, naming the file and where it looked.
 mv "$prefix/share/zantil" "$prefix/share/zantil.away"

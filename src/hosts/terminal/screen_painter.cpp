@@ -42,88 +42,89 @@ constexpr std::u32string_view kLogoSmall = U"PIECFALPUZZLE";
 
 bool Lit(const std::uint8_t* lines, int x, int y) { return (lines[y] >> (7 - x)) & 1; }
 
-}  // namespace
+// The lit dots of one glyph picture, counted by halves of the cell.
+struct DotCount {
+  int lit = 0, top = 0, bottom = 0, left = 0, right = 0;
+};
 
-std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFontBytes>& font) {
-  std::array<TextForm, kGlyphs> forms{};
-  // Glyphs the game gives no meaning: blank when empty, a block when full,
-  // a frame piece when drawn (frames are the only other pictures).
-  for (int g = 0; g < kGlyphs; ++g) {
-    const std::uint8_t* lines = &font[static_cast<std::size_t>(g) * kScanLines];
-    int lit = 0, top = 0, bottom = 0, left = 0, right = 0;
-    for (int y = 0; y < kScanLines; ++y) {
-      for (int x = 0; x < kCellWidth; ++x) {
-        if (!Lit(lines, x, y)) continue;
-        ++lit;
-        (y < kScanLines / 2 ? top : bottom) += 1;
-        (x < kCellWidth / 2 ? left : right) += 1;
-      }
-    }
-    if (lit == 0) continue;
-    if (lit == kScanLines * kCellWidth) {
-      Set(forms, g, GlyphKind::Block, U'█');
-      continue;
-    }
-    // A thin line along one edge of the cell, one to three dots deep: the
-    // block character that draws that edge.
-    const auto edgeDepth = [&](bool vertical, bool far) {
-      const int length = vertical ? kScanLines : kCellWidth;
-      for (int depth = 1; depth <= 3; ++depth) {
-        if (lit != depth * length) continue;
-        int count = 0;
-        for (int d = 0; d < depth; ++d) {
-          const int at = far ? (vertical ? kCellWidth : kScanLines) - 1 - d : d;
-          for (int i = 0; i < length; ++i)
-            count += vertical ? Lit(lines, at, i) : Lit(lines, i, at);
-        }
-        if (count == lit) return depth;
-      }
-      return 0;
-    };
-    if (const int depth = edgeDepth(true, false)) {
-      Set(forms, g, GlyphKind::FramePiece, static_cast<char32_t>(U'▏' - (depth - 1)));
-      continue;
-    }
-    const std::pair<std::pair<bool, bool>, char32_t> edges[] = {
-        {{true, true}, U'▕'}, {{false, false}, U'▔'}, {{false, true}, U'▁'}};
-    bool onEdge = false;
-    for (const auto& [where, ch] : edges) {
-      if (edgeDepth(where.first, where.second) == 0) continue;
-      Set(forms, g, GlyphKind::FramePiece, ch);
-      onEdge = true;
-      break;
-    }
-    if (onEdge) continue;
-    // A frame piece: its arms by where the lit dots reach the edges.
-    const auto edge = [&](int x0, int y0, int dx, int dy, int n) {
-      int count = 0;
-      for (int i = 0; i < n; ++i) count += Lit(lines, x0 + dx * i, y0 + dy * i);
-      return count > 0;
-    };
-    const bool up = edge(0, 0, 1, 0, kCellWidth), down = edge(0, kScanLines - 1, 1, 0, kCellWidth);
-    const bool west = edge(0, 0, 0, 1, kScanLines),
-               east = edge(kCellWidth - 1, 0, 0, 1, kScanLines);
-    const int arms = (west ? 1 : 0) | (east ? 2 : 0) | (up ? 4 : 0) | (down ? 8 : 0);
-    static constexpr char32_t kLines[16] = {U'■', U'─', U'─', U'─', U'│', U'┘', U'└', U'┴',
-                                            U'│', U'┐', U'┌', U'┬', U'│', U'┤', U'├', U'┼'};
-    char32_t ch = kLines[arms];
-    // Thick halves are blocks rather than lines.
-    if (lit * 2 >= kScanLines * kCellWidth) {
-      ch = top > 2 * bottom   ? U'▀'
-           : bottom > 2 * top ? U'▄'
-           : left > 2 * right ? U'▌'
-           : right > 2 * left ? U'▐'
-                              : U'█';
-      Set(forms, g, GlyphKind::Block, ch);
-    } else {
-      Set(forms, g, GlyphKind::FramePiece, ch);
+DotCount CountDots(const std::uint8_t* lines) {
+  DotCount count;
+  for (int y = 0; y < kScanLines; ++y) {
+    for (int x = 0; x < kCellWidth; ++x) {
+      if (!Lit(lines, x, y)) continue;
+      ++count.lit;
+      (y < kScanLines / 2 ? count.top : count.bottom) += 1;
+      (x < kCellWidth / 2 ? count.left : count.right) += 1;
     }
   }
-  Set(forms, glyph::Blank, GlyphKind::Blank, U' ');
-  Set(forms, glyph::Space, GlyphKind::Blank, U' ');
-  Set(forms, glyph::LogoSpacer, GlyphKind::Blank, U' ');
+  return count;
+}
 
-  // Big lettering.
+// How deep (1..3 dots) a thin line runs along one edge of the cell, all its
+// lit dots; 0 when the glyph is no such line. `vertical`: the left or right
+// edge; `far`: the right or bottom one.
+int EdgeLineDepth(const std::uint8_t* lines, int lit, bool vertical, bool far) {
+  const int length = vertical ? kScanLines : kCellWidth;
+  for (int depth = 1; depth <= 3; ++depth) {
+    if (lit != depth * length) continue;
+    int count = 0;
+    for (int d = 0; d < depth; ++d) {
+      const int at = far ? (vertical ? kCellWidth : kScanLines) - 1 - d : d;
+      for (int i = 0; i < length; ++i) count += vertical ? Lit(lines, at, i) : Lit(lines, i, at);
+    }
+    if (count == lit) return depth;
+  }
+  return 0;
+}
+
+// The block character of a thin edge line, or 0.
+char32_t EdgeLineCharacter(const std::uint8_t* lines, int lit) {
+  if (const int depth = EdgeLineDepth(lines, lit, true, false))
+    return static_cast<char32_t>(U'▏' - (depth - 1));
+  const std::pair<std::pair<bool, bool>, char32_t> edges[] = {
+      {{true, true}, U'▕'}, {{false, false}, U'▔'}, {{false, true}, U'▁'}};
+  for (const auto& [where, ch] : edges)
+    if (EdgeLineDepth(lines, lit, where.first, where.second) != 0) return ch;
+  return 0;
+}
+
+// A frame piece: the box-drawing character of its arms, by where the lit
+// dots reach the edges; a thick half is a half block.
+TextForm FramePieceForm(const std::uint8_t* lines, const DotCount& dots) {
+  const auto reaches = [&](int x0, int y0, int dx, int dy, int n) {
+    int count = 0;
+    for (int i = 0; i < n; ++i) count += Lit(lines, x0 + dx * i, y0 + dy * i);
+    return count > 0;
+  };
+  const bool up = reaches(0, 0, 1, 0, kCellWidth);
+  const bool down = reaches(0, kScanLines - 1, 1, 0, kCellWidth);
+  const bool west = reaches(0, 0, 0, 1, kScanLines);
+  const bool east = reaches(kCellWidth - 1, 0, 0, 1, kScanLines);
+  const int arms = (west ? 1 : 0) | (east ? 2 : 0) | (up ? 4 : 0) | (down ? 8 : 0);
+  static constexpr char32_t kLines[16] = {U'■', U'─', U'─', U'─', U'│', U'┘', U'└', U'┴',
+                                          U'│', U'┐', U'┌', U'┬', U'│', U'┤', U'├', U'┼'};
+  if (dots.lit * 2 < kScanLines * kCellWidth) return {GlyphKind::FramePiece, kLines[arms]};
+  const char32_t half = dots.top > 2 * dots.bottom   ? U'▀'
+                        : dots.bottom > 2 * dots.top ? U'▄'
+                        : dots.left > 2 * dots.right ? U'▌'
+                        : dots.right > 2 * dots.left ? U'▐'
+                                                     : U'█';
+  return {GlyphKind::Block, half};
+}
+
+// A glyph the game gives no meaning, by its picture: blank when empty, a
+// block when full, an edge line or a frame piece when drawn (frames are the
+// only other pictures).
+TextForm FormOfPicture(const std::uint8_t* lines) {
+  const DotCount dots = CountDots(lines);
+  if (dots.lit == 0) return {};
+  if (dots.lit == kScanLines * kCellWidth) return {GlyphKind::Block, U'█'};
+  if (const char32_t edge = EdgeLineCharacter(lines, dots.lit))
+    return {GlyphKind::FramePiece, edge};
+  return FramePieceForm(lines, dots);
+}
+
+void SetBigLettering(std::array<TextForm, kGlyphs>& forms) {
   for (char32_t c = U'A'; c <= U'Z'; ++c)
     if (c != U'I') SetBigPair(forms, glyph::BigLetter(static_cast<char>(c)), c);
   Set(forms, glyph::BigLetter('I'), GlyphKind::Letter, U'I', Big::Single);
@@ -134,37 +135,40 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
   SetBigPair(forms, glyph::BigArrowLeft, U'←');
   SetBigPair(forms, glyph::BigArrowUp, U'↑');
   SetBigPair(forms, glyph::BigArrowDown, U'↓');
-  const std::pair<int, char32_t> bigSingles[] = {
+  const std::pair<int, char32_t> singles[] = {
       {glyph::BigFullStop, U'.'},        {glyph::BigColon, U':'},
       {glyph::BigComma, U','},           {glyph::BigSemicolon, U';'},
       {glyph::BigExclamation, U'!'},     {glyph::BigOpenQuote, U'`'},
       {glyph::BigCloseQuote, U'\''},     {glyph::BigHyphen, U'-'},
       {glyph::BigOpenParenthesis, U'('}, {glyph::BigCloseParenthesis, U')'}};
-  for (const auto& [code, ch] : bigSingles) Set(forms, code, GlyphKind::Sign, ch, Big::Single);
+  for (const auto& [code, ch] : singles) Set(forms, code, GlyphKind::Sign, ch, Big::Single);
+}
 
-  // The frame of a boxed key.
+void SetKeyFrame(std::array<TextForm, kGlyphs>& forms) {
   const std::pair<int, char32_t> frame[] = {
       {glyph::KeyFrameTopLeft, U'╭'},  {glyph::KeyFrameTop, U'─'},
       {glyph::KeyFrameTopRight, U'╮'}, {glyph::KeyFrameBottomLeft, U'╰'},
       {glyph::KeyFrameBottom, U'─'},   {glyph::KeyFrameBottomRight, U'╯'},
       {glyph::KeyFrameLeft, U'│'},     {glyph::KeyFrameRight, U'│'}};
   for (const auto& [code, ch] : frame) Set(forms, code, GlyphKind::FramePiece, ch);
+}
 
-  // The one-cell lettering.
-  const std::pair<int, char32_t> small[] = {
+void SetSmallLettering(std::array<TextForm, kGlyphs>& forms) {
+  const std::pair<int, char32_t> signs[] = {
       {glyph::SmallFullStop, U'.'},    {glyph::SmallHyphen, U'-'},
       {glyph::SmallComma, U','},       {glyph::SmallColon, U':'},
       {glyph::SmallExclamation, U'!'}, {glyph::SmallApostrophe, U'\''},
       {glyph::SmallSlash, U'/'}};
   for (int d = 0; d < 10; ++d)
     Set(forms, glyph::SmallDigit(d), GlyphKind::Digit, U'0' + d, Big::No, true);
-  for (const auto& [code, ch] : small) Set(forms, code, GlyphKind::Sign, ch, Big::No, true);
+  for (const auto& [code, ch] : signs) Set(forms, code, GlyphKind::Sign, ch, Big::No, true);
   for (char32_t c = U'A'; c <= U'Z'; ++c)
     Set(forms, glyph::SmallLetter(static_cast<char>(c)), GlyphKind::Letter, c, Big::No, true);
   for (int k = 0; k < 13; ++k)
     Set(forms, glyph::LogoSmallLetters + k, GlyphKind::Letter, kLogoSmall[k], Big::No, true);
+}
 
-  // The big logo.
+void SetLogo(std::array<TextForm, kGlyphs>& forms) {
   for (int k = 0; k < 6; ++k) {
     Set(forms, glyph::LogoWallTop + k, GlyphKind::Block, kLogoWallTop[k]);
     Set(forms, glyph::LogoWall + k, GlyphKind::Block, kLogoWall[k]);
@@ -176,9 +180,11 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
     Set(forms, glyph::LogoNameBar + k, bar == U' ' ? GlyphKind::Blank : GlyphKind::Block, bar);
   }
   Set(forms, glyph::LogoCursor, GlyphKind::Block, U'█');
+}
 
-  // The lines-left badge, three cells wide and two high: its digit in the
-  // middle of the upper row, on the badge's ground.
+// The lines-left badge, three cells wide and two high: its digit in the
+// middle of the upper row, on the badge's ground.
+void SetLinesLeftBadge(std::array<TextForm, kGlyphs>& forms) {
   for (int left = 5; left >= 1; --left) {
     for (int i = 0; i < 3; ++i) {
       Set(forms, glyph::LinesLeftUpper(left) + i, GlyphKind::Blank, U' ');
@@ -186,11 +192,13 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
     }
     Set(forms, glyph::LinesLeftUpper(left) + 1, GlyphKind::Digit, U'0' + left);
   }
+}
 
-  // Joined blocks, two glyphs a cell of the well: filled in the foreground,
-  // a dark line on the right where the block joins nothing (so neighbouring
-  // pieces stay apart).
-  Set(forms, glyph::FullBlock, GlyphKind::Block, U'█');
+// Joined blocks, two glyphs a cell of the well: filled in the foreground,
+// a dark line on the right where the block joins nothing (so neighbouring
+// pieces stay apart).
+void SetJoinedBlocks(std::array<TextForm, kGlyphs>& forms,
+                     const std::array<std::uint8_t, kFontBytes>& font) {
   for (int g = glyph::BlockAlone; g < kGlyphs; g += 2) {
     const std::uint8_t* right = &font[static_cast<std::size_t>(g + 1) * kScanLines];
     int edge = 0;
@@ -198,6 +206,26 @@ std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFont
     Set(forms, g, GlyphKind::Block, U'█');
     Set(forms, g + 1, GlyphKind::Block, edge >= 4 ? U'▉' : U'█');
   }
+}
+
+}  // namespace
+
+std::array<TextForm, kGlyphs> MakeTextForms(const std::array<std::uint8_t, kFontBytes>& font) {
+  std::array<TextForm, kGlyphs> forms{};
+  for (int g = 0; g < kGlyphs; ++g) {
+    const TextForm form = FormOfPicture(&font[static_cast<std::size_t>(g) * kScanLines]);
+    if (form.kind != GlyphKind::Blank) forms[g] = form;
+  }
+  Set(forms, glyph::Blank, GlyphKind::Blank, U' ');
+  Set(forms, glyph::Space, GlyphKind::Blank, U' ');
+  Set(forms, glyph::LogoSpacer, GlyphKind::Blank, U' ');
+  SetBigLettering(forms);
+  SetKeyFrame(forms);
+  SetSmallLettering(forms);
+  SetLogo(forms);
+  SetLinesLeftBadge(forms);
+  Set(forms, glyph::FullBlock, GlyphKind::Block, U'█');
+  SetJoinedBlocks(forms, font);
   return forms;
 }
 
@@ -420,12 +448,28 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
   const bool newFont = PrepareFont(picture, scale);
   std::array<std::uint32_t, 16> colours{};
   for (int i = 0; i < 16; ++i) colours[i] = PaletteColour(picture.palette[i]);
+  const std::array<bool, kRows> dirty = DirtyRows(picture, scale, newFont);
+  const std::size_t pictureSize = static_cast<std::size_t>(kColumns) * scale * kRows * scale;
+  if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});
+  if (scale == 1) {
+    BuildText(picture, colours, dirty);
+  } else {
+    BuildGlyphs(picture, colours, scale, dirty);
+  }
+  LineFlags changedLines = PlaceRows(picture, colours, scale, dirty);
+  ApplyOverlay(changedLines);
+  SendChanges(out, changedLines);
+  AssignPicture(last_, picture);
+  havePicture_ = true;
+  full_ = false;
+  return out;
+}
 
+std::array<bool, kRows> ScreenPainter::DirtyRows(const Picture& picture, int scale, bool newFont) {
   // The rows to build again: those whose cells changed or that show a
   // colour whose palette value changed; all of them when the font, the
   // size or the blinking changed.
-  const int pictureWidth = kColumns * scale;
-  const std::size_t pictureSize = static_cast<std::size_t>(pictureWidth) * kRows * scale;
+  const std::size_t pictureSize = static_cast<std::size_t>(kColumns) * scale * kRows * scale;
   std::array<bool, kRows> dirty{};
   const bool everything = full_ || !havePicture_ || newFont || picture_.size() != pictureSize ||
                           picture.blink != last_.blink ||
@@ -448,16 +492,16 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
     }
     dirty[row] = dirty[row] || (rowRegisters_[row] & changedColours) != 0;
   }
-  if (picture_.size() != pictureSize) picture_.assign(pictureSize, Cell{});
-  if (scale == 1) {
-    BuildText(picture, colours, dirty);
-  } else {
-    BuildGlyphs(picture, colours, scale, dirty);
-  }
+  return dirty;
+}
+
+ScreenPainter::LineFlags ScreenPainter::PlaceRows(const Picture& picture,
+                                                  const std::array<std::uint32_t, 16>& colours,
+                                                  int scale, const std::array<bool, kRows>& dirty) {
   // One screen row is left out when the terminal is one row short.
   const int leftOutBefore = leftOut_;
   leftOut_ = rows_ < kRows * scale ? ChooseLeftOutRow(picture, colours) : -1;
-  width_ = pictureWidth;
+  width_ = kColumns * scale;
   height_ = (leftOut_ < 0 ? kRows : kRows - 1) * scale;
   left_ = (columns_ - width_) / 2;
   top_ = (rows_ - height_) / 2;
@@ -474,23 +518,22 @@ const std::string& ScreenPainter::Paint(const Picture& picture) {
     to += static_cast<std::ptrdiff_t>(scale) * width_;
     line += scale;
   }
-  ApplyOverlay(changedLines);
+  return changedLines;
+}
+
+void ScreenPainter::SendChanges(std::string& out, LineFlags changedLines) {
   const bool full = full_ || shown_.size() != next_.size();
   if (full) std::fill_n(changedLines.begin(), height_, true);
   Emit(out, full, changedLines);
   if (full) {
     shown_ = next_;
-  } else {
-    for (int line = 0; line < height_; ++line) {
-      if (!changedLines[static_cast<std::size_t>(line)]) continue;
-      const auto from = next_.begin() + static_cast<std::ptrdiff_t>(line) * width_;
-      std::copy(from, from + width_, shown_.begin() + static_cast<std::ptrdiff_t>(line) * width_);
-    }
+    return;
   }
-  AssignPicture(last_, picture);
-  havePicture_ = true;
-  full_ = false;
-  return out;
+  for (int line = 0; line < height_; ++line) {
+    if (!changedLines[static_cast<std::size_t>(line)]) continue;
+    const auto from = next_.begin() + static_cast<std::ptrdiff_t>(line) * width_;
+    std::copy(from, from + width_, shown_.begin() + static_cast<std::ptrdiff_t>(line) * width_);
+  }
 }
 
 int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
@@ -550,7 +593,12 @@ bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
     const char32_t ch = forms_[g].ch;
     thinLine_[g] = std::u32string_view(U"▏▎▍▕▔▁").find(ch) != std::u32string_view::npos;
   }
-  if (scale < 2) return true;
+  if (scale >= 2) CutGlyphsIntoParts(picture.font, scale);
+  return true;
+}
+
+void ScreenPainter::CutGlyphsIntoParts(const std::array<std::uint8_t, kFontBytes>& font,
+                                       int scale) {
   // Each character covers 8/scale x 14/scale dots of the glyph, split into
   // 2 x 2 (quadrants) or 2 x 3 (sextants) parts; a part is lit when its
   // dots are mostly lit.
@@ -558,23 +606,29 @@ bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
   parts_.assign(static_cast<std::size_t>(kGlyphs) * scale * scale, 0);
   const double partWidth = static_cast<double>(kCellWidth) / (2 * scale);
   const double partHeight = static_cast<double>(kScanLines) / (partRows * scale);
+  // The share of the rectangle [x0, x0 + partWidth) x [y0, y0 + partHeight)
+  // that lit dots cover, in dots.
+  const auto litArea = [&](const std::uint8_t* lines, double x0, double y0) {
+    const double x1 = x0 + partWidth, y1 = y0 + partHeight;
+    double lit = 0;
+    for (int y = static_cast<int>(y0); y < kScanLines && y < y1; ++y) {
+      const double h = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
+      for (int x = static_cast<int>(x0); x < kCellWidth && x < x1; ++x) {
+        if (lines[y] & (0x80 >> x))
+          lit += h * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
+      }
+    }
+    return lit;
+  };
   for (int g = 0; g < kGlyphs; ++g) {
-    const std::uint8_t* lines = &picture.font[static_cast<std::size_t>(g) * kScanLines];
+    const std::uint8_t* lines = &font[static_cast<std::size_t>(g) * kScanLines];
     for (int sy = 0; sy < scale; ++sy) {
       for (int sx = 0; sx < scale; ++sx) {
         int bits = 0;
         for (int v = 0; v < partRows; ++v) {
           for (int u = 0; u < 2; ++u) {
-            const double x0 = (sx * 2 + u) * partWidth, x1 = x0 + partWidth;
-            const double y0 = (sy * partRows + v) * partHeight, y1 = y0 + partHeight;
-            double lit = 0;
-            for (int y = static_cast<int>(y0); y < kScanLines && y < y1; ++y) {
-              const double h = std::min<double>(y + 1, y1) - std::max<double>(y, y0);
-              for (int x = static_cast<int>(x0); x < kCellWidth && x < x1; ++x) {
-                if (lines[y] & (0x80 >> x))
-                  lit += h * (std::min<double>(x + 1, x1) - std::max<double>(x, x0));
-              }
-            }
+            const double lit =
+                litArea(lines, (sx * 2 + u) * partWidth, (sy * partRows + v) * partHeight);
             if (lit >= 0.4 * partWidth * partHeight) bits |= 1 << (v * 2 + u);
           }
         }
@@ -583,7 +637,6 @@ bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {
       }
     }
   }
-  return true;
 }
 
 void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
@@ -823,7 +876,8 @@ void ScreenPainter::ApplyOverlay(LineFlags& changedLines) {
     if (k >= 1 && k <= static_cast<int>(overlay_.size())) {
       const std::string& text = overlay_[static_cast<std::size_t>(k - 1)];
       for (std::size_t i = 0; i < text.size() && left + static_cast<int>(i) < width_; ++i) {
-        if (text[i] != ' ') out[left + static_cast<int>(i)] = Cell{static_cast<char32_t>(text[i]), kInk, kBand};
+        if (text[i] != ' ')
+          out[left + static_cast<int>(i)] = Cell{static_cast<char32_t>(text[i]), kInk, kBand};
       }
     }
     changedLines[static_cast<std::size_t>(top + k)] = true;

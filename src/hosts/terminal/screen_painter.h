@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/adapter.h"
 #include "hosts/terminal/terminal_options.h"
+#include "platform/adapter.h"
 
 namespace zantil::platform {
 
@@ -109,6 +109,8 @@ class ScreenPainter {
 
   // Returns whether the font's drawings were made afresh.
   bool PrepareFont(const Picture& picture, int scale);
+  // The glyph styles' drawing of every glyph: scale x scale characters.
+  void CutGlyphsIntoParts(const std::array<std::uint8_t, kFontBytes>& font, int scale);
   // Build the rows marked dirty into picture_.
   void BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
                  const std::array<bool, kRows>& dirty);
@@ -118,6 +120,15 @@ class ScreenPainter {
   static constexpr int kMaximumScale = 4;
   // Per line of the terminal: whether it is sent.
   using LineFlags = std::array<bool, kRows * kMaximumScale>;
+  // The rows of the picture to build again.
+  std::array<bool, kRows> DirtyRows(const Picture& picture, int scale, bool newFont);
+  // Chooses the row left out and places the picture's rows in next_; the
+  // lines that changed.
+  LineFlags PlaceRows(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                      int scale, const std::array<bool, kRows>& dirty);
+  // Sends the changed lines of next_ (all of them after a clear) and keeps
+  // them as shown.
+  void SendChanges(std::string& out, LineFlags changedLines);
   // Sends the lines of next_ marked changed (all of them when full).
   void Emit(std::string& out, bool full, const LineFlags& changedLines);
   void SetColours(std::string& out, const Cell& cell);
