@@ -2,7 +2,9 @@
 // screenshots and recordings, and a recording that replays.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -178,5 +180,114 @@ INSTANTIATE_TEST_SUITE_P(
                       DataFolderCase{"DirGiven", "XDG_DATA_HOME=\"$PWD/xdg\" HOME=\"$PWD/home\"",
                                      "--dir=given", "given"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Where --keys can read a script from, each through a shell command, with
+// ZANTIL for the program and a time limit so that a hang fails the case.
+struct KeysCase {
+  const char* name;
+  const char* command;
+  int status;
+  const char* message;  // in the error output; "" for none
+};
+
+void PrintTo(const KeysCase& c, std::ostream* out) { *out << c.name; }
+
+class KeysFrom : public ProgramRun, public ::testing::WithParamInterface<KeysCase> {};
+
+TEST_P(KeysFrom, PlaysOrIsRefusedWithStatusTwo) {
+  const KeysCase& c = GetParam();
+  // The script writes a dump at frame 10, which shows it was read.
+  const std::string script = "10 dump=mid.bin\n";
+  Script("keys.txt", script);
+  Script("bom.txt", "\xEF\xBB\xBF" + script);
+  fs::create_directories(dir_ / "folder");
+  fs::create_directories(dir_ / "data");
+  std::string command = c.command;
+  const std::string program = std::string("timeout -s KILL 20 '") + ZANTIL_TEST_BINARY_DIR +
+                              "/bin/zantil' --display=none --assets=assets --dir=data "
+                              "--frames=30";
+  command.replace(command.find("ZANTIL"), 6, program);
+  const std::string shell = "cd '" + dir_.string() + "' && bash -c '" + command +
+                            "' >out.txt 2>err.txt </dev/null";
+  const int status = std::system(shell.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), c.status) << File("err.txt");
+  if (c.status == 0) {
+    EXPECT_EQ(File("mid.bin").size(), 4000u) << "the script was not read";
+    EXPECT_EQ(File("err.txt"), "");
+  } else {
+    EXPECT_NE(File("err.txt").find(c.message), std::string::npos) << File("err.txt");
+    EXPECT_FALSE(fs::exists(dir_ / "mid.bin"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, KeysFrom,
+    ::testing::Values(
+        KeysCase{"RegularFile", "ZANTIL --keys=keys.txt", 0, ""},
+        KeysCase{"StdinFromAPipe", "cat keys.txt | ZANTIL --keys=/dev/stdin", 0, ""},
+        KeysCase{"ProcessSubstitution", "ZANTIL --keys=<(cat keys.txt)", 0, ""},
+        KeysCase{"Fifo", "mkfifo fifo && { cat keys.txt >fifo & } && ZANTIL --keys=fifo", 0, ""},
+        KeysCase{"ByteOrderMark", "ZANTIL --keys=bom.txt", 0, ""},
+        KeysCase{"Folder", "ZANTIL --keys=folder", 2,
+                 "zantil: cannot read key script folder: it is a folder\n"},
+        KeysCase{"DevNull", "ZANTIL --keys=/dev/null", 2,
+                 "zantil: cannot read key script /dev/null: it is a device, not a file, a pipe "
+                 "or a FIFO\n"},
+        KeysCase{"BadLineInAPipe", "printf \"10 a\\n20 Nokey\\n\" | ZANTIL --keys=/dev/stdin", 2,
+                 "/dev/stdin, line 2: unknown item: Nokey"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramRun, ARecordingThatCannotBeWrittenIsNamed) {
+  Script("keys.txt", "10 a\n");
+  // At once: the run does not begin.
+  for (const char* place : {"/dev/full", "no-such-folder/rec.txt"}) {
+    EXPECT_EQ(Run(std::string("--keys=keys.txt --frames=30 --record=") + place), 2) << place;
+    EXPECT_NE(File("err.txt").find(std::string("cannot write the recording ") + place),
+              std::string::npos)
+        << File("err.txt");
+  }
+  // Later, when the file may grow no more (a limit of 1 KiB, its signal
+  // ignored): named at the end, status 1.
+  std::string keys;
+  for (int frame = 10; frame < 400; ++frame) keys += std::to_string(frame) + " a b c d e f g\n";
+  Script("many.txt", keys);
+  const std::string command = "cd '" + dir_.string() + "' && trap \"\" XFSZ && ulimit -f 1 && '" +
+                              ZANTIL_TEST_BINARY_DIR +
+                              "/bin/zantil' --display=none --assets=assets --dir=data "
+                              "--keys=many.txt --frames=400 --record=rec.txt >out.txt 2>err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1) << File("err.txt");
+  EXPECT_NE(File("err.txt").find("zantil: rec.txt could not be saved: " +
+                                 std::string(std::strerror(EFBIG))),
+            std::string::npos)
+      << File("err.txt");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramRun, ALongPathIsCutInEveryMessage) {
+  std::string folder;
+  for (int i = 0; i < 2000; ++i) folder += "d/";
+  // The dump at once, the score file when the title page shows.
+  Script("keys.txt", "10 dump=" + folder + "x.bin\n100 Space\n");
+  Run("--keys=keys.txt --frames=400 --dir=" + folder);
+  const std::string err = File("err.txt");
+  std::size_t lines = 0;
+  for (std::size_t at = 0, end; (end = err.find('\n', at)) != std::string::npos; at = end + 1) {
+    const std::string line = err.substr(at, end - at);
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+    EXPECT_NE(line.find(folder.substr(0, 200) + "..."), std::string::npos) << line.substr(0, 400);
+    ++lines;
+  }
+  EXPECT_GE(lines, 3u) << err.substr(0, 1000);  // the key file, the score file, the dump
+}
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "display/big_text.h"
 #include "test_support.h"
 
 namespace {
@@ -457,5 +458,123 @@ TEST_P(CloseAfterTheGame, AtAnyFrameFromTheLastLockToTheSaveFilesTheScores) {
 
 INSTANTIATE_TEST_SUITE_P(Games, CloseAfterTheGame, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Team" : "Solo"; });
+
+}  // namespace
+
+namespace {
+
+TEST_F(SavingRun, AStoppedLockHolderMakesTheOthersSaveFailUntilItGoesOn) {
+  // A stops itself while it holds the lock, in the save of its entry.
+  std::ofstream(dir_ / "a.keys") << GameScript("AAA");
+  const std::string program = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil";
+  const std::string date = "--date=" + kDate;
+  const pid_t a = ::fork();
+  if (a == 0) {
+    const int err = ::open((dir_ / "a.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (::chdir(dir_.c_str()) != 0 || err < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    ::setenv("ZANTIL_TEST_STOP_AT_SAVE_STEP", "1", 1);
+    ::execl(program.c_str(), "zantil", "--display=none", "--seed=1", date.c_str(), "--dir=data",
+            "--keys=a.keys", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  ASSERT_GT(a, 0);
+  // Never left stopped when the test fails half-way.
+  struct Reaper {
+    pid_t pid;
+    bool done = false;
+    ~Reaper() {
+      if (done) return;
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, nullptr, 0);
+    }
+  } reaper{a};
+  int statusA = 0;
+  ASSERT_EQ(::waitpid(a, &statusA, WUNTRACED), a);
+  ASSERT_TRUE(WIFSTOPPED(statusA)) << Err("a");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  const fs::path lockPath = data_ / "ZANTIL.SCO.lock";
+  ASSERT_TRUE(fs::exists(lockPath));
+
+  // B plays on: its entry's save gives up after the lock's wait, and its
+  // shutdown tries again; A goes on while B waits that second time.
+  int statusB = -2;
+  std::thread b([&] { statusB = Run("b", GameScript("BBB")); });
+  bool failed = false;
+  while (!(failed && Waiters(lockPath) == 1) && std::chrono::steady_clock::now() < deadline) {
+    failed = Err("b").find("another instance holds the lock ZANTIL.SCO.lock") != std::string::npos;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(failed) << Err("b");
+  ::kill(a, SIGCONT);
+  b.join();
+  ASSERT_EQ(::waitpid(a, &statusA, 0), a);
+  reaper.done = true;
+  EXPECT_TRUE(WIFEXITED(statusA) && WEXITSTATUS(statusA) == 0) << Err("a");
+  EXPECT_EQ(statusB, 0) << Err("b");
+  const std::string scores = Scores();
+  for (int table = 0; table <= 1; ++table) {
+    const std::string top = scores.substr(table * 140, 3) + scores.substr(table * 140 + 14, 3);
+    EXPECT_TRUE(top == "AAABBB" || top == "BBBAAA") << table << ": " << top;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// One 14-byte record of a score file.
+std::string ScoreRecord(const std::string& initials, float score) {
+  char bytes[4];
+  std::memcpy(bytes, &score, 4);
+  return initials + std::string(bytes, 4) + std::string(7, ' ');
+}
+
+TEST_F(SavingRun, EightDigitScoresStandInTheirColumnsAndSurviveASave) {
+  // 12,345,678 heads the all-time table, 99,999,992 (the widest score a
+  // single-precision value holds in eight digits) today's.
+  std::string file = ScoreRecord("BIG", 12345678);
+  for (int i = 2; i <= 10; ++i) file += ScoreRecord("OLD", 0);
+  file += ScoreRecord("TOP", 99999992);
+  for (int i = 12; i <= 20; ++i) file += ScoreRecord("OLD", 0);
+  file += "   " + kDate + " ";
+  // The title page with its tables, as a dump, then a qualifying game.
+  const std::string script =
+      "100 Space\n590 dump=title.bin\n600 Space\n700 S\n720 1\n1200 Ctrl+Q\n1300 Space\n"
+      "1500 Z\n1510 Enter\n1800 Space\n2000 Q\n";
+  std::ofstream(data_ / "ZANTIL.SCO", std::ios::binary) << file;
+  ASSERT_EQ(Run("eight", script), 0) << Err("eight");
+  const std::string title = ReadFile(dir_ / "title.bin");
+  ASSERT_EQ(title.size(), 4000u);
+  const std::string saved = Scores();
+  // The same with the file of seven-digit scores.
+  Reset();
+  ASSERT_EQ(Run("seven", script), 0) << Err("seven");
+  const std::string plain = ReadFile(dir_ / "title.bin");
+
+  const auto glyphs = [](const std::string& dump, int row, int column, int count) {
+    std::string out;
+    for (int c = column; c < column + count; ++c) out += dump[((row - 1) * 80 + c - 1) * 2];
+    return out;
+  };
+  EXPECT_EQ(glyphs(title, 12, 11, 18), zantil::BigNumber(12345678));
+  EXPECT_EQ(glyphs(title, 12, 41, 18), zantil::BigNumber(99999992));
+  EXPECT_EQ(glyphs(title, 12, 31, 6), zantil::BigGlyphs("BIG") + " ");  // I is one cell
+  EXPECT_EQ(glyphs(title, 12, 61, 6), zantil::BigGlyphs("TOP"));
+  // Nothing else on the screen differs: the numbers overwrite nothing.
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const bool table = row == 12 && ((column >= 11 && column <= 36) || column >= 41);
+      if (table && column <= 66) continue;
+      const auto at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+      EXPECT_EQ(title.substr(at, 2), plain.substr(at, 2)) << row << ", " << column;
+    }
+  }
+  // The save after the game keeps both, byte for byte; the new entry
+  // stands below them.
+  ASSERT_EQ(saved.size(), 294u);
+  EXPECT_EQ(saved.substr(0, 14), ScoreRecord("BIG", 12345678));
+  EXPECT_EQ(saved.substr(10 * 14, 14), ScoreRecord("TOP", 99999992));
+  EXPECT_EQ(saved.substr(14, 3), "Z  ");
+}
 
 }  // namespace

@@ -313,5 +313,38 @@ TEST_F(EnterInitialsTest, TeamEntriesMoveTheOtherPlayersRows) {
   }
 }
 
+TEST_F(EnterInitialsTest, TheNewRowsFollowEntriesThatOtherInstancesFileAbove) {
+  // Another program on the same folder files 30000 above BLUE's 20000.
+  std::unique_ptr<platform::Platform> otherMachine;
+  std::unique_ptr<Context> other;
+  const auto fileAbove = [&](float score) {
+    testing::StartRun(otherMachine, other, Config(folder));
+    LoadScoreTables(*other);
+    InsertScore(*other, 0, score, "OTH");
+    SaveScoreTables(*other);
+  };
+  ::testing::internal::CaptureStderr();
+  // BLUE's save fails (a folder stands in the file's place): the entry
+  // waits in memory; the other program files meanwhile; the next save
+  // merges both.
+  fs::create_directory(folder / "ZANTIL.SCO");
+  Start("40 a\n41 Enter\n");
+  ctx->Score[1] = 20000;
+  EnterInitials(*ctx);
+  EXPECT_EQ(ctx->EntryRow[0][1], 1);
+  fs::remove(folder / "ZANTIL.SCO");
+  fileAbove(30000);
+  SaveScoreTables(*ctx, SaveOccasion::Shutdown);
+  EXPECT_EQ(ctx->ScoreTables[0][2].initials, "A  ");
+  EXPECT_EQ(ctx->EntryRow[0][1], 2);
+  // And once more after the save: the title page's reading finds it lower.
+  fileAbove(25000);
+  ShowBestScores(*ctx, display::kDrawingPage);
+  EXPECT_EQ(ctx->EntryRow[0][1], 3);
+  EXPECT_EQ(ctx->ScoreTables[0][3].initials, "A  ");
+  EXPECT_EQ(ctx->EntryRow[1][1], 1);  // today's table: nobody above
+  ::testing::internal::GetCapturedStderr();
+}
+
 }  // namespace
 }  // namespace zantil

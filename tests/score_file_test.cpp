@@ -334,6 +334,16 @@ TEST_F(ScoreFileTest, InsertScorePositionsAndTies) {
   EXPECT_EQ(Entry(0, 1).score, 10000.0f);  // the other table is untouched
 }
 
+TEST_F(ScoreFileTest, ANewScoreIsCappedAtEightDigits) {
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(InsertScore(*ctx, 0, 2.0e8f, "TOP"), 1);
+  EXPECT_EQ(Entry(0, 1).score, 99999992.0f);
+  SaveScoreTables(*ctx);
+  Restart(folder);
+  LoadScoreTables(*ctx);
+  EXPECT_EQ(Entry(0, 1), (ScoreEntry{"TOP", 99999992.0f}));
+}
+
 TEST_F(ScoreFileTest, QualifiesAgainstEitherTablesLastEntry) {
   LoadScoreTables(*ctx);  // entry 10: 1000 all-time, 100 today
   EXPECT_TRUE(Qualifies(*ctx, 100));

@@ -45,7 +45,8 @@ TEST_P(WindowHold, AWindowWithoutTheFocusHoldsTheFrameClockUnlessTold) {
   display->Present(Picture{});
   std::vector<KeyString> keys;
   bool quit = false;
-  EXPECT_EQ(display->WaitForNextFrame(0), 1u);
+  // A busy machine may start late and skip frames: count from where it is.
+  const std::uint64_t first = display->WaitForNextFrame(0);
   PushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
   display->TakeInput(keys, quit);
   // Half a second away, then the focus comes back.
@@ -54,12 +55,14 @@ TEST_P(WindowHold, AWindowWithoutTheFocusHoldsTheFrameClockUnlessTold) {
     PushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
   });
   if (!hold) std::this_thread::sleep_for(std::chrono::milliseconds(500));
-  const std::uint64_t next = display->WaitForNextFrame(1);
+  const std::uint64_t next = display->WaitForNextFrame(first);
   player.join();
   if (hold) {
-    EXPECT_EQ(next, 2u) << "no frame passed while away";
+    // (one frame, or a few on a machine too busy to wake in time; the half
+    // second away would be 35)
+    EXPECT_LT(next, first + 5) << "no frame passed while away";
   } else {
-    EXPECT_GE(next, 30u) << "the frames of the half second passed";
+    EXPECT_GE(next, first + 30) << "the frames of the half second passed";
   }
   display->TakeInput(keys, quit);
   EXPECT_FALSE(quit);

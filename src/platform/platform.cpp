@@ -277,7 +277,9 @@ bool DecodeMemoryImage(std::span<const std::uint8_t> file, const std::string& na
 bool Platform::SaveFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                         std::string* error) {
   const auto hook = [this](SaveStep) {
-    if (config_.killAtSaveStep && ++saveSteps_ == *config_.killAtSaveStep) std::raise(SIGKILL);
+    ++saveSteps_;
+    if (config_.killAtSaveStep && saveSteps_ == *config_.killAtSaveStep) std::raise(SIGKILL);
+    if (config_.stopAtSaveStep && saveSteps_ == *config_.stopAtSaveStep) std::raise(SIGSTOP);
   };
   if (!ReplaceFile(path, bytes, hook, error)) return false;
   display_->FileSaved(path);

@@ -110,6 +110,8 @@ struct RunConfig {
   // Tests of interrupted saves: the program kills itself (SIGKILL) before
   // save step N, counted from 1 over the run's saves.
   std::optional<int> killAtSaveStep;
+  // Tests of a stopped instance: the program stops itself (SIGSTOP) there.
+  std::optional<int> stopAtSaveStep;
 };
 
 // The bytes a memory-image file holds (a 7-byte header: 0xFD, then 16-bit

@@ -115,6 +115,9 @@ int main(int argc, char** argv) {
   if (const char* step = std::getenv("ZANTIL_TEST_KILL_AT_SAVE_STEP")) {
     options.run.killAtSaveStep = std::atoi(step);
   }
+  if (const char* step = std::getenv("ZANTIL_TEST_STOP_AT_SAVE_STEP")) {
+    options.run.stopAtSaveStep = std::atoi(step);
+  }
   if (options.dir) {
     options.run.dataDir = *options.dir;
   } else {
