@@ -41,13 +41,8 @@ int EmptyRowsOnTop(const GameContext& ctx) {
   return WellHeight;
 }
 
-}  // namespace
-
-void RoundCompletion(GameContext& ctx) {
-  const int p = ctx.CurrentPlayer;
-  auto& bonus = ctx.completion.RoundBonus;
-
-  ctx.panels.popups[p].Countdown = -1;
+// "YOU DID IT!" (the demo: "I DID IT!") over the well for a moment.
+void SayDone(GameContext& ctx) {
   if (ctx.DemoMode)
     PaintBigTextInPlayerWell(ctx, "I DID IT!", kWhite, kBlack, At{1, 10}, kBoth);
   else
@@ -55,24 +50,14 @@ void RoundCompletion(GameContext& ctx) {
   WaitFrames(ctx, 90);
   PaintTextInPlayerWell(ctx, std::string(19, ' '), kWhite, kBlack, At{1, 8}, kBoth);
   WaitFrames(ctx, 10);
+}
 
-  const int e = EmptyRowsOnTop(ctx);
-  if (e == 0) return;
-
-  ctx.screen.GlowCycling = true;
-  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
-  PaintBigTextInWells(ctx, "BONUS FOR", kWhite, kBlack, At{1, 9}, kDrawing);
-  PaintBigTextInWells(ctx, "LOW PUZZLE", kWhite, kBlack, At{2, 8}, kDrawing);
-  FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
-  PaintBigTextInWells(ctx, "BONUS", kWhite, kLightGrey, At{24, 8}, kBoth);
-  WaitFrames(ctx, 30);
-
-  bonus[1] = ctx.panels.LastAward[1];
-  bonus[2] = ctx.panels.LastAward[2];
-  bonus[3 - p] = 0;
-
+// The bar glows down the empty rows one by one, each row adding to the
+// bonus shown on the plinth.
+void FillEmptyRows(GameContext& ctx, int emptyRows) {
+  auto& bonus = ctx.completion.RoundBonus;
   PaintTextInWells(ctx, Bar(), kLightGrey, kDarkGrey, At{ScreenRow(1), kInteriorLeft[1]}, kDrawing);
-  for (int r = 1; r <= e; ++r) {
+  for (int r = 1; r <= emptyRows; ++r) {
     if (ctx.SoundOn) {
       ctx.platform.PlayMusic("MBMLT255L64");
       for (int a = r; a <= r + 30; a += 5) {
@@ -94,7 +79,10 @@ void RoundCompletion(GameContext& ctx) {
     FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
   }
   WaitFrames(ctx, 60);
+}
 
+// Each player in the game is awarded their bonus.
+void AwardBonus(GameContext& ctx) {
   if (ctx.SoundOn) {
     for (int a = 0; a <= 30; a += 2) {
       PlayNote(ctx, a + 30);
@@ -105,20 +93,23 @@ void RoundCompletion(GameContext& ctx) {
   for (int q = 1; q <= ctx.PlayerCount; ++q) {
     if (!(ctx.PlayerMask & q)) continue;
     ctx.CurrentPlayer = q;
-    AwardPoints(ctx, bonus[q], 24, 27, -1);
+    AwardPoints(ctx, ctx.completion.RoundBonus[q], 24, 27, -1);
   }
   ctx.CurrentPlayer = saved;
   WaitFrames(ctx, 62);
+}
 
+// The bars go again from the bottom up, and the captions with them.
+void ClearEmptyRows(GameContext& ctx, int emptyRows) {
   PaintTextInWells(ctx, std::string(10, ' '), kWhite, kLightGrey, At{24, 8}, kBoth);
   PaintTextInWells(ctx, std::string(kInterior, ' '), kBlack, kBlack,
-                   At{ScreenRow(e), kInteriorLeft[1]}, kDrawing);
-  for (int r = e; r >= 1; --r) {
+                   At{ScreenRow(emptyRows), kInteriorLeft[1]}, kDrawing);
+  for (int r = emptyRows; r >= 1; --r) {
     WaitFrames(ctx, 1);
     for (int well = 1; well <= 2; ++well) {
       if (!(ctx.PlayerMask & well)) continue;
       const int left = kInteriorLeft[well];
-      CopyCellSpan(ctx, kInterior, At{ScreenRow(e), left}, kDrawing, At{ScreenRow(r), left},
+      CopyCellSpan(ctx, kInterior, At{ScreenRow(emptyRows), left}, kDrawing, At{ScreenRow(r), left},
                    kDrawing);
     }
     FlipAndSyncRows(ctx, ctx.PlayerMask, r, 1);
@@ -126,6 +117,33 @@ void RoundCompletion(GameContext& ctx) {
   PaintTextInWells(ctx, std::string(18, ' '), kWhite, kBlack, At{1, 9}, kDrawing);
   PaintTextInWells(ctx, std::string(kInterior, ' '), kWhite, kBlack, At{2, 8}, kDrawing);
   FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
+}
+
+}  // namespace
+
+void RoundCompletion(GameContext& ctx) {
+  const int p = ctx.CurrentPlayer;
+  auto& bonus = ctx.completion.RoundBonus;
+
+  ctx.panels.popups[p].Countdown = -1;
+  SayDone(ctx);
+  const int e = EmptyRowsOnTop(ctx);
+  if (e == 0) return;
+
+  ctx.screen.GlowCycling = true;
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
+  PaintBigTextInWells(ctx, "BONUS FOR", kWhite, kBlack, At{1, 9}, kDrawing);
+  PaintBigTextInWells(ctx, "LOW PUZZLE", kWhite, kBlack, At{2, 8}, kDrawing);
+  FlipAndSyncRows(ctx, ctx.PlayerMask, -1, 2);
+  PaintBigTextInWells(ctx, "BONUS", kWhite, kLightGrey, At{24, 8}, kBoth);
+  WaitFrames(ctx, 30);
+
+  bonus[1] = ctx.panels.LastAward[1];
+  bonus[2] = ctx.panels.LastAward[2];
+  bonus[3 - p] = 0;
+  FillEmptyRows(ctx, e);
+  AwardBonus(ctx);
+  ClearEmptyRows(ctx, e);
 
   ctx.screen.GlowCycling = ctx.PlayerCount == 1;
   SetPalette(ctx, display::kGlowRegister, display::kGlowColour);

@@ -320,11 +320,7 @@ void Pass(PlayContext& ctx, int p) {
 }  // namespace
 
 void PlayPieces(PlayContext& ctx) {
-  struct InPlay {
-    bool& flag;
-    explicit InPlay(bool& f) : flag(f) { flag = true; }
-    ~InPlay() { flag = false; }
-  } inPlay(ctx.falling.PiecesInPlay);
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Play);
   while (!ctx.platform.PollKey().empty()) {
   }
   ctx.falling.CurrentFallDelay = FallDelayOfRound(ctx, ctx.RoundNumber);

@@ -8,8 +8,6 @@ namespace play {
 struct FallingState {
   int CurrentFallDelay = 0;
   bool DemoPacing = false;
-  // True while PlayPieces runs: the players' keys move pieces now.
-  bool PiecesInPlay = false;
 };
 }  // namespace play
 

@@ -282,7 +282,7 @@ void NetPlay::Attach(Context& ctx) {
   if (!d.display) return;
   const bool host = d.options.mode == Mode::Host;
   const KeyTable own = d.ownKeys;
-  d.display->SetKeyFilter([&ctx, host, own](const KeyString& key) -> KeyString {
+  d.display->SetKeyFilter([&ctx, host, own](const KeyString& key, bool play) -> KeyString {
     const auto& blue = ctx.KeyBindings[1];
     const auto& red = ctx.KeyBindings[2];
     if (!host) {
@@ -291,7 +291,7 @@ void NetPlay::Attach(Context& ctx) {
     }
     // While pieces fall, a key of the other player's piece moves nothing
     // from here; in the menu a digit is a digit.
-    if (ctx.falling.PiecesInPlay) {
+    if (play) {
       const auto& mine = host ? blue : red;
       const auto& theirs = host ? red : blue;
       if (ActionOf(theirs, key) >= 0 && ActionOf(mine, key) < 0) return {};

@@ -525,7 +525,8 @@ void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
   if (setup_.side != Side::Watcher) {
     std::size_t used = 0;
     for (; used < unsent_.size() && own.size() < kMaxKeysPerSide; ++used) {
-      KeyString key = filter_ ? filter_(unsent_[used]) : unsent_[used];
+      KeyString key =
+          filter_ ? filter_(unsent_[used], screenKeys_ == platform::ScreenKeys::Play) : unsent_[used];
       if (!key.empty()) own.push_back(std::move(key));
     }
     unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(used));

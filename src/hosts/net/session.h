@@ -132,10 +132,10 @@ class NetDisplay final : public platform::Display {
              std::unique_ptr<Link> link, Lobby* lobby, Setup setup);
   ~NetDisplay() override;
 
-  // What a local key is sent as: empty drops it (another player's key).
-  void SetKeyFilter(std::function<platform::KeyString(const platform::KeyString&)> filter) {
-    filter_ = std::move(filter);
-  }
+  // What a local key is sent as, told whether the players' moves are what
+  // the screen reads now: empty drops it (another player's key).
+  using KeyFilter = std::function<platform::KeyString(const platform::KeyString&, bool play)>;
+  void SetKeyFilter(KeyFilter filter) { filter_ = std::move(filter); }
   // The hash of the screen pages and game state now.
   void SetStateHash(std::function<std::uint64_t()> hash) { hash_ = std::move(hash); }
   // Stats of the run; why the session ended, when it ended otherwise than
@@ -155,6 +155,12 @@ class NetDisplay final : public platform::Display {
   void ShowMessage(std::string_view message) override { inner_->ShowMessage(message); }
   void FileSaved(const std::filesystem::path& path) override { inner_->FileSaved(path); }
   void SetBoundKeys(platform::BoundKeys keys) override;
+  void SetScreenKeys(platform::ScreenKeys keys) override {
+    screenKeys_ = keys;
+    inner_->SetScreenKeys(keys);
+  }
+  void BeginSharedSave(const std::filesystem::path& path) override { inner_->BeginSharedSave(path); }
+  void EndSharedSave(const std::filesystem::path& path) override { inner_->EndSharedSave(path); }
 
  private:
   using Frame = std::uint32_t;
@@ -174,7 +180,8 @@ class NetDisplay final : public platform::Display {
   std::unique_ptr<Link> link_;
   Lobby* lobby_;
   Setup setup_;
-  std::function<platform::KeyString(const platform::KeyString&)> filter_;
+  KeyFilter filter_;
+  platform::ScreenKeys screenKeys_ = platform::ScreenKeys::Menu;
   std::function<std::uint64_t()> hash_;
 
   Frame frame_ = 0;

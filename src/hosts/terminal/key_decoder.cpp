@@ -99,117 +99,144 @@ std::optional<HostKey> Ss3Key(char final) {
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-}  // namespace
+HostKey Letter(char32_t ch, bool alt, bool ctrl) {
+  HostKey key = Code(HostKeyCode::Letter);
+  key.ch = ch;
+  key.alt = alt;
+  key.ctrl = ctrl;
+  return key;
+}
 
-DecodedKeys DecodeTerminalKeys(std::string_view bytes) {
-  DecodedKeys out;
-  const auto add = [&out](const HostKey& key) {
-    auto mapped = MapHostKey(key);
-    if (!mapped.empty()) out.keys.push_back(std::move(mapped));
-  };
-  const std::size_t n = bytes.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b == 0x1B) {
-      if (i + 1 == n) {
-        add(Code(HostKeyCode::Escape));
-        ++i;
-        continue;
+// Reads one read's bytes a key at a time.
+class Decoder {
+ public:
+  explicit Decoder(std::string_view bytes) : bytes_(bytes) {}
+
+  DecodedKeys Run() {
+    while (at_ < bytes_.size()) {
+      const auto b = static_cast<unsigned char>(bytes_[at_]);
+      if (b == 0x1B) {
+        if (!Escape()) break;  // a sequence cut off: nothing more to decode
+      } else if (b < 0x80) {
+        ++at_;
+        Single(b);
+      } else {
+        Utf8Character();
       }
-      const auto c = static_cast<unsigned char>(bytes[i + 1]);
-      if (c == '[') {
-        // CSI: optional '[' (the Linux console's F1..F5), parameters, final byte.
-        std::size_t j = i + 2;
-        bool console = false;
-        if (j < n && bytes[j] == '[') {
-          console = true;
-          ++j;
-        }
-        int params[2] = {0, 0};
-        int count = 0;
-        while (j < n && ((bytes[j] >= '0' && bytes[j] <= '9') || bytes[j] == ';' ||
-                         bytes[j] == '?' || bytes[j] == '<' || bytes[j] == '>')) {
-          if (bytes[j] == ';') {
-            ++count;
-          } else if (bytes[j] >= '0' && bytes[j] <= '9' && count < 2) {
-            params[count] = std::min(params[count] * 10 + (bytes[j] - '0'), 10000);
-          }
-          ++j;
-        }
-        if (j == n) break;  // cut off: nothing to decode
-        const char final = bytes[j];
-        i = j + 1;
-        if (console) {
-          if (final >= 'A' && final <= 'E')
-            add(Code(static_cast<HostKeyCode>(static_cast<int>(HostKeyCode::F1) + (final - 'A'))));
-          continue;
-        }
-        if (auto code = CsiKey(params[0], final)) add(Code(*code));
-        continue;
-      }
-      if (c == 'O') {
-        if (i + 2 == n) {  // Alt+O on its own
-          HostKey key = Code(HostKeyCode::Letter);
-          key.ch = 'o';
-          key.alt = true;
-          add(key);
-          i += 2;
-          continue;
-        }
-        if (auto key = Ss3Key(bytes[i + 2])) add(*key);
-        i += 3;
-        continue;
-      }
-      if (IsLetter(c)) {
-        HostKey key = Code(HostKeyCode::Letter);
-        key.ch = c;
-        key.alt = true;
-        add(key);
-        i += 2;
-        continue;
-      }
-      if (c >= 0x20 && c < 0x7F) {
-        i += 2;  // Alt with a key that is not a letter: the PC had no such key
-        continue;
-      }
-      // ESC ESC, or ESC before a control byte: the Esc key, then the rest.
-      add(Code(HostKeyCode::Escape));
-      ++i;
-      continue;
     }
-    ++i;
+    return std::move(out_);
+  }
+
+ private:
+  void Add(const HostKey& key) {
+    auto mapped = MapHostKey(key);
+    if (!mapped.empty()) out_.keys.push_back(std::move(mapped));
+  }
+
+  // At an ESC: the Esc key, a CSI or SS3 sequence or Alt with a key. False
+  // when a CSI sequence is cut off.
+  bool Escape() {
+    const std::size_t n = bytes_.size();
+    if (at_ + 1 == n) {
+      Add(Code(HostKeyCode::Escape));
+      ++at_;
+      return true;
+    }
+    const auto c = static_cast<unsigned char>(bytes_[at_ + 1]);
+    if (c == '[') return Csi();
+    if (c == 'O') {
+      if (at_ + 2 == n) {  // Alt+O on its own
+        Add(Letter('o', true, false));
+        at_ += 2;
+        return true;
+      }
+      if (auto key = Ss3Key(bytes_[at_ + 2])) Add(*key);
+      at_ += 3;
+      return true;
+    }
+    if (IsLetter(c)) {
+      Add(Letter(c, true, false));
+      at_ += 2;
+    } else if (c >= 0x20 && c < 0x7F) {
+      at_ += 2;  // Alt with a key that is not a letter: the PC had no such key
+    } else {
+      // ESC ESC, or ESC before a control byte: the Esc key, then the rest.
+      Add(Code(HostKeyCode::Escape));
+      ++at_;
+    }
+    return true;
+  }
+
+  // ESC [, an optional '[' (the Linux console's F1..F5), parameters and a
+  // final byte. False when the final byte has not come.
+  bool Csi() {
+    const std::size_t n = bytes_.size();
+    std::size_t j = at_ + 2;
+    bool console = false;
+    if (j < n && bytes_[j] == '[') {
+      console = true;
+      ++j;
+    }
+    int params[2] = {0, 0};
+    int count = 0;
+    while (j < n && ((bytes_[j] >= '0' && bytes_[j] <= '9') || bytes_[j] == ';' ||
+                     bytes_[j] == '?' || bytes_[j] == '<' || bytes_[j] == '>')) {
+      if (bytes_[j] == ';') {
+        ++count;
+      } else if (bytes_[j] >= '0' && bytes_[j] <= '9' && count < 2) {
+        params[count] = std::min(params[count] * 10 + (bytes_[j] - '0'), 10000);
+      }
+      ++j;
+    }
+    if (j == n) return false;
+    const char final = bytes_[j];
+    at_ = j + 1;
+    if (console) {
+      if (final >= 'A' && final <= 'E')
+        Add(Code(static_cast<HostKeyCode>(static_cast<int>(HostKeyCode::F1) + (final - 'A'))));
+    } else if (auto code = CsiKey(params[0], final)) {
+      Add(Code(*code));
+    }
+    return true;
+  }
+
+  // A byte below 0x80 other than ESC: Ctrl+C, a control key or a character.
+  void Single(unsigned char b) {
     if (b == 0x03) {
-      out.quit = true;
+      out_.quit = true;
     } else if (b == '\r' || b == '\n') {
-      add(Code(HostKeyCode::Enter));
+      Add(Code(HostKeyCode::Enter));
     } else if (b == '\t') {
-      add(Code(HostKeyCode::Tab));
+      Add(Code(HostKeyCode::Tab));
     } else if (b == 0x7F || b == 0x08) {
-      add(Code(HostKeyCode::Backspace));
+      Add(Code(HostKeyCode::Backspace));
     } else if (b >= 1 && b <= 26) {
-      HostKey key = Code(HostKeyCode::Letter);
-      key.ch = static_cast<char32_t>('a' + b - 1);
-      key.ctrl = true;
-      add(key);
-    } else if (b < 0x20) {
-      // Ctrl with a key that is not a letter
-    } else if (b < 0x80) {
+      Add(Letter(static_cast<char32_t>('a' + b - 1), false, true));
+    } else if (b >= 0x20) {
       HostKey key = Code(HostKeyCode::Text);
       key.ch = b;
-      add(key);
-    } else {
-      // UTF-8: one character of two to four bytes; what is not one is
-      // passed over.
-      const utf8::Decoded decoded = utf8::DecodeFirst(bytes.substr(i - 1));
-      i += decoded.length - 1;
-      if (!decoded.valid) continue;
-      HostKey key = Code(HostKeyCode::Text);
-      key.ch = decoded.ch;
-      add(key);
+      Add(key);
     }
+    // Ctrl with a key that is not a letter gives nothing.
   }
-  return out;
-}
+
+  // UTF-8: one character of two to four bytes; what is not one is passed over.
+  void Utf8Character() {
+    const utf8::Decoded decoded = utf8::DecodeFirst(bytes_.substr(at_));
+    at_ += decoded.length;
+    if (!decoded.valid) return;
+    HostKey key = Code(HostKeyCode::Text);
+    key.ch = decoded.ch;
+    Add(key);
+  }
+
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+  DecodedKeys out_;
+};
+
+}  // namespace
+
+DecodedKeys DecodeTerminalKeys(std::string_view bytes) { return Decoder(bytes).Run(); }
 
 }  // namespace zantil::platform
