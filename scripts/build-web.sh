@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the browser version of ZANTIL into a folder of static files:
 #   scripts/build-web.sh [OUTPUT]      (default: build-web/site)
-# OUTPUT then holds index.html, zantil.js, zantil.wasm, ZANTIL.FNT and
-# ZANTIL.SCR; serve it with any static web server. Needs Debian's emscripten
+# OUTPUT then holds index.html, zantil.js, zantil.wasm, ZANTIL.FNT,
+# ZANTIL.SCR, the web app manifest with its icons and the service worker
+# (sw.js, which names its cache by a digest of the other files, so that a new
+# build replaces what an old one left); serve it with any static web server. Needs Debian's emscripten
 # and node-acorn (scripts/deps.sh --web installs them); the font and title
 # image come from the native build in build/.
 set -euo pipefail
@@ -26,4 +28,10 @@ mkdir -p "$out"
 bin="$root/build-web/cmake/bin"
 cp "$bin/index.html" "$bin/zantil.js" "$bin/zantil.wasm" "$out/"
 cp "$root/build/bin/ZANTIL.FNT" "$root/build/bin/ZANTIL.SCR" "$out/"
+web="$root/src/hosts/web"
+cp "$web/manifest.webmanifest" "$out/"
+python3 "$web/make_icons.py" "$out"
+version="$(cd "$out" && cat index.html zantil.js zantil.wasm ZANTIL.FNT ZANTIL.SCR \
+  manifest.webmanifest icon-192.png icon-512.png | sha256sum | cut -c1-16)"
+sed "s/@VERSION@/$version/" "$web/sw.js" >"$out/sw.js"
 echo "build-web: the page is in $out"

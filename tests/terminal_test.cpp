@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -447,7 +449,7 @@ TEST(TerminalPainter, TooSmallNoticeFitsAndWraps) {
       EXPECT_LE(static_cast<int>(line.size()), std::min(columns, 40)) << line;
       all += (all.empty() ? "" : " ") + line;
     }
-    EXPECT_EQ(all, "ZANTIL needs 80 x 24 characters; this terminal has " + std::to_string(columns) +
+    EXPECT_EQ(all, "ZANTIL needs 80 x 23 characters; this terminal has " + std::to_string(columns) +
                        " x " + std::to_string(rows) +
                        ". The game waits until the terminal is larger or its font smaller.");
   }
@@ -456,13 +458,12 @@ TEST(TerminalPainter, TooSmallNoticeFitsAndWraps) {
   const Picture p = GamePicture();
   VirtualTerminal screen(40, 20);
   screen.Feed(painter.Paint(p));
-  EXPECT_EQ(Utf8(screen.Row(8)), "    ZANTIL needs 80 x 24 characters;");
+  EXPECT_EQ(Utf8(screen.Row(8)), "    ZANTIL needs 80 x 23 characters;");
   EXPECT_EQ(painter.Paint(p), "");
   painter.Resize(80, 24);
   EXPECT_NE(painter.Paint(p).find("\x1b[2J"), std::string::npos);
 }
 
-// Runs the program on the terminal display in a pseudo-terminal.
 TEST(TerminalColours, TheDepthFollowsTheEnvironmentOrTheOption) {
   using Colours = zantil::platform::TerminalOptions::Colours;
   struct Case {
@@ -552,6 +553,7 @@ TEST(TerminalPainter, AnOverlayCoversTheMiddleRowsAndTheyComeBackAfter) {
   EXPECT_EQ(screen.At(12, 0).bg, 0u);
 }
 
+// Runs the program on the terminal display in a pseudo-terminal.
 class TerminalRun : public ::testing::Test {
  protected:
   // Starts the program; `signal` (if not 0) is sent once the picture shows.
@@ -637,8 +639,11 @@ struct PtyRun {
   std::string output;
 
   // Starts the program in `folder` (where its key script's dumps go).
+  // Its environment is 24-bit colour unless `environment` sets COLORTERM
+  // ("" unsets it) and more.
   void Start(const std::vector<std::string>& args, int columns, int rows,
-             const std::filesystem::path& folder = {}) {
+             const std::filesystem::path& folder = {},
+             const std::vector<std::pair<std::string, std::string>>& environment = {}) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
@@ -649,6 +654,13 @@ struct PtyRun {
       for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
       argv.push_back(nullptr);
       setenv("COLORTERM", "truecolor", 1);
+      for (const auto& [name, value] : environment) {
+        if (value.empty()) {
+          unsetenv(name.c_str());
+        } else {
+          setenv(name.c_str(), value.c_str(), 1);
+        }
+      }
       if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
       execv(exe.c_str(), argv.data());
       _exit(127);
@@ -827,6 +839,101 @@ TEST_F(TerminalRun, EveryScreenOfARecordedSessionShowsEveryCellAt80x24And80x25) 
   }
 }
 
+// A key script that plays a recorded session and dumps the screen every
+// `step` frames from `first` to `last`, into `folder`.
+std::string DumpingScript(const std::string& session, int first, int last, int step,
+                          const std::filesystem::path& folder) {
+  std::map<long, std::string> lines;
+  std::istringstream keys(zantil::testing::ReadFile(std::string(ZANTIL_SOURCE_DIR) +
+                                                    "/tests/replays/" + session + ".keys"));
+  for (std::string line; std::getline(keys, line);) {
+    std::istringstream items(line);
+    long frame = 0;
+    if (line.empty() || line[0] == '#' || !(items >> frame)) continue;
+    lines[frame] += line.substr(line.find(' '));
+  }
+  for (int frame = first; frame <= last; frame += step)
+    lines[frame] += " dump=" + (folder / (std::to_string(frame) + ".bin")).string();
+  std::string script;
+  for (const auto& [frame, items] : lines) script += std::to_string(frame) + items + "\n";
+  return script;
+}
+
+TEST_F(TerminalRun, TheRowsLeftOutStayTheSameFromARoundsIntroductionThroughItsPlay) {
+  // The menu is up by frame 420; "1" at 440 starts a round, whose
+  // introduction and play follow.
+  const std::filesystem::path script = dir_ / "session.keys";
+  std::ofstream(script) << DumpingScript("solo_novice", 440, 2400, 4, dir_);
+  const std::string exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil";
+  const std::string command = exe + " --display=none --mute --seed=7 --date=12-18-2026 --dir=" +
+                              dir_.string() + " --keys=" + script.string() +
+                              " --frames=2401 2>/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const int rows : {23, 24}) {
+    ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+    painter.Resize(80, rows);
+    std::map<std::vector<int>, int> choices;  // rows left out: from which frame
+    for (int frame = 440; frame <= 2400; frame += 4) {
+      const std::string dump = zantil::testing::ReadFile(dir_ / (std::to_string(frame) + ".bin"));
+      ASSERT_EQ(dump.size(), static_cast<std::size_t>(kDisplayedBytes)) << frame;
+      Picture p = GamePicture();
+      std::copy(dump.begin(), dump.end(), p.cells.begin());
+      p.frame = static_cast<std::uint64_t>(frame);
+      painter.Paint(p);
+      choices.emplace(painter.LeftOutRows(), frame);
+    }
+    const std::vector<int> bottomAndTop =
+        rows == 23 ? std::vector<int>{0, kRows - 1} : std::vector<int>{kRows - 1};
+    ASSERT_EQ(choices.size(), 1u) << rows << " rows: the choice changed at frame "
+                                  << std::prev(choices.end())->second;
+    EXPECT_EQ(choices.begin()->first, bottomAndTop) << rows << " rows";
+  }
+}
+
+TEST_F(TerminalRun, PlaysAt80x23InTheSixteenStandardColours) {
+  PtyRun run;
+  run.Start({"--display=terminal", "--mute", "--seed=7", "--date=12-18-2026", "--hz=700",
+             "--dir=" + dir_.string(),
+             std::string("--keys=") + ZANTIL_SOURCE_DIR + "/tests/replays/solo_novice.keys",
+             "--frames=700", "--dump=" + (dir_ / "end.bin").string()},
+            80, 23, dir_, {{"COLORTERM", ""}, {"TERM", "xterm"}, {"TMUX", ""}, {"STY", ""}});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (run.Pump() && std::chrono::steady_clock::now() < deadline) usleep(5000);
+  EXPECT_EQ(run.Finish(), 0);
+  EXPECT_EQ(run.output.find("ZANTIL needs"), std::string::npos) << "80 x 23 is enough";
+  // Every colour code is one of the 16 standard ones.
+  const std::string& out = run.output;
+  std::size_t colourCodes = 0;
+  for (std::size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 1)) {
+    const std::size_t end = out.find_first_not_of("0123456789;?", at + 2);
+    if (end == std::string::npos || out[end] != 'm') continue;
+    std::istringstream numbers(out.substr(at + 2, end - at - 2));
+    for (std::string number; std::getline(numbers, number, ';');) {
+      const int n = number.empty() ? 0 : std::stoi(number);
+      EXPECT_TRUE(n == 0 || (n >= 30 && n <= 37) || (n >= 40 && n <= 47) ||
+                  (n >= 90 && n <= 97) || (n >= 100 && n <= 107))
+          << "code " << n;
+      colourCodes += n != 0;
+    }
+  }
+  EXPECT_GT(colourCodes, 16u);
+  // The last screen is the picture less its top and bottom rows.
+  const std::string dump = zantil::testing::ReadFile(dir_ / "end.bin");
+  ASSERT_EQ(dump.size(), static_cast<std::size_t>(kDisplayedBytes));
+  Picture p = GamePicture();
+  std::copy(dump.begin(), dump.end(), p.cells.begin());
+  ScreenPainter painter(Style::Text, ColourDepth::TrueColour);
+  painter.Resize(80, 25);
+  VirtualTerminal expected(80, 25);
+  expected.Feed(painter.Paint(p));
+  const std::size_t end = out.rfind(std::string(TerminalRestoreSequence()));
+  ASSERT_NE(end, std::string::npos);
+  VirtualTerminal shown(80, 23);
+  shown.Feed(std::string_view(out).substr(0, end));
+  for (int row = 1; row < kRows - 1; ++row)
+    EXPECT_EQ(Utf8(shown.Row(row - 1)), Utf8(expected.Row(row))) << "row " << row + 1;
+}
+
 TEST_F(TerminalRun, TooSmallATerminalHoldsTheFrameClock) {
   PtyRun run;
   const auto record = dir_ / "rec.txt";
@@ -850,7 +957,7 @@ TEST_F(TerminalRun, TooSmallATerminalHoldsTheFrameClock) {
     if (first != std::string::npos) notice += (notice.empty() ? "" : " ") + line.substr(first);
   }
   EXPECT_EQ(notice,
-            "ZANTIL needs 80 x 24 characters; this terminal has 40 x 20. The game waits until "
+            "ZANTIL needs 80 x 23 characters; this terminal has 40 x 20. The game waits until "
             "the terminal is larger or its font smaller.");
   // Held for a second and a half: keys typed now are dropped.
   usleep(1500000);

@@ -130,6 +130,7 @@ void RefusalBeep(FrontendContext& ctx) {
 }  // namespace
 
 void MainMenu(FrontendContext& ctx, int& menuResult) {
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Menu);
   ctx.RoundNumber = 1;
   const bool lastWasDemo = ctx.LastWasDemo;
   const bool continueOffered = ctx.ReachedRound > 1 && !lastWasDemo;

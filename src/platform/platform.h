@@ -44,6 +44,12 @@ struct PlatformError {
 // presses enter the keyboard queue as these keys.
 using BoundKeys = std::function<KeyString(int player, int action)>;
 
+// Which keys the screen on show reads, for a host that offers buttons in
+// place of a keyboard (a phone's page): the menu's choices (the title, the
+// tables, the menu), the players' moves (a game, the demonstration) or
+// letters (the initials).
+enum class ScreenKeys { Menu, Play, Initials };
+
 // The lines of the key help the host shows on F1; none when F1 is a key of
 // the game.
 using KeyHelp = std::function<std::vector<std::string>()>;
@@ -82,6 +88,15 @@ class Display {
   virtual void FileSaved(const std::filesystem::path& /*path*/) {}
   // Where the host's gamepads look up the keys they stand for.
   virtual void SetBoundKeys(BoundKeys /*keys*/) {}
+  // The keys the screen now on show reads.
+  virtual void SetScreenKeys(ScreenKeys /*keys*/) {}
+  // Around the read, merge and write of a data file that other instances
+  // share (inside the lock file's hold). A host that keeps the files
+  // elsewhere, for instances that share no folder (a browser's tabs), takes
+  // its own lock and brings the file in from there at the start, and puts
+  // it back before letting go at the end.
+  virtual void BeginSharedSave(const std::filesystem::path& /*path*/) {}
+  virtual void EndSharedSave(const std::filesystem::path& /*path*/) {}
 };
 
 // Everything that makes a run reproducible or scripted.
@@ -206,6 +221,11 @@ class Platform {
   // "F1: keys" when it has nothing else to say.
   void SetKeyHelp(KeyHelp help);
   bool KeyHelpShown() const { return !help_.empty(); }
+  // The keys the screen on show reads (Display::SetScreenKeys).
+  void SetScreenKeys(ScreenKeys keys) { display_->SetScreenKeys(keys); }
+  // Around a shared file's read, merge and write (Display::BeginSharedSave).
+  void BeginSharedSave(const std::filesystem::path& path) { display_->BeginSharedSave(path); }
+  void EndSharedSave(const std::filesystem::path& path) { display_->EndSharedSave(path); }
 
   // ---- end ---------------------------------------------------------------
   // The mode reset at exit: the built-in font and palette come back.

@@ -320,6 +320,7 @@ void Pass(PlayContext& ctx, int p) {
 }  // namespace
 
 void PlayPieces(PlayContext& ctx) {
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Play);
   while (!ctx.platform.PollKey().empty()) {
   }
   ctx.falling.CurrentFallDelay = FallDelayOfRound(ctx, ctx.RoundNumber);

@@ -44,6 +44,7 @@ platform::KeyString WaitForKey(ScoresContext& ctx) {
 
 // Edits the buffer until Enter (true) or Esc (false).
 bool EditInitials(ScoresContext& ctx, std::string& buffer) {
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Initials);
   for (int k = 1; k <= 3; ++k) DrawInitial(ctx, buffer, k, false);
   while (!ctx.platform.PollKey().empty()) {
   }
@@ -193,6 +194,7 @@ void EnterInitials(ScoresContext& ctx) {
     FileScoresAtClose(ctx);
     throw;
   }
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Menu);
   entry.EditingPlayer = 0;
   if (confirmed) FileEntry(ctx, p, entry.Editing);
   SaveScoreTables(ctx);

@@ -216,6 +216,7 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
   if (occasion == SaveOccasion::Shutdown && entry.Added.empty()) return;
   const auto path = ctx.platform.DataPath(ctx.ScoreFileName);
   std::string reason;
+  ctx.platform.BeginSharedSave(path);
   platform::FileLock lock;
   bool written = lock.Acquire(ctx.platform.DataPath(platform::kDataLockName), &reason);
   if (written) {
@@ -233,6 +234,7 @@ void SaveScoreTables(ScoresContext& ctx, SaveOccasion occasion) {
     }
   }
   lock.Release();
+  ctx.platform.EndSharedSave(path);
   PlaceFiledEntries(ctx);
   ctx.platform.NoteSave(path, written ? "" : reason);
   if (!written) {

@@ -64,6 +64,7 @@ void TitlePageAndKeyWait(Context& ctx) {
   auto& loop = ctx.mainLoop;
   auto& screen = ctx.screen;
   const bool first = loop.PassCount == 1;
+  ctx.platform.SetScreenKeys(platform::ScreenKeys::Menu);
 
   CopyCells(ctx, 2048, TitlePage * kPageBytes, screen.pages.drawing * kPageBytes);
   if (loop.MenuResult != -2 && (AnyNewEntry(ctx) || first)) {

@@ -62,7 +62,7 @@ before(async () => {
 
   // The page from 127.0.0.1 only: the site at /, this test's files at /test/.
   const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-    '.png': 'image/png' };
+    '.png': 'image/png', '.webmanifest': 'application/manifest+json' };
   server = http.createServer((request, response) => {
     const url = new URL(request.url, 'http://127.0.0.1');
     const name = decodeURIComponent(url.pathname);

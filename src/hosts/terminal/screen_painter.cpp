@@ -12,6 +12,8 @@ namespace zantil::platform {
 namespace {
 
 constexpr std::uint32_t kNoColour = 0xFFFFFFFFu;
+// The insides of the two wells, as columns counted from 0.
+constexpr int kBlueWellInside = 7, kRedWellInside = 53, kWellInsideWidth = 20;
 using Big = TextForm::Big;
 
 // ---- the text style's characters -----------------------------------------
@@ -498,18 +500,19 @@ std::array<bool, kRows> ScreenPainter::DirtyRows(const Picture& picture, int sca
 ScreenPainter::LineFlags ScreenPainter::PlaceRows(const Picture& picture,
                                                   const std::array<std::uint32_t, 16>& colours,
                                                   int scale, const std::array<bool, kRows>& dirty) {
-  // One screen row is left out when the terminal is one row short.
-  const int leftOutBefore = leftOut_;
-  leftOut_ = rows_ < kRows * scale ? ChooseLeftOutRow(picture, colours) : -1;
+  const RowSet leftOutBefore = leftOut_;
+  // The rows the terminal is short of are left out: one or two.
+  const int missing = std::max(0, (kRows * scale - rows_ + scale - 1) / scale);
+  leftOut_ = missing > 0 ? ChooseLeftOutRows(picture, colours, missing) : RowSet{};
   width_ = kColumns * scale;
-  height_ = (leftOut_ < 0 ? kRows : kRows - 1) * scale;
+  height_ = (kRows - missing) * scale;
   left_ = (columns_ - width_) / 2;
   top_ = (rows_ - height_) / 2;
   next_.resize(static_cast<std::size_t>(width_) * height_);
   LineFlags changedLines{};
   auto to = next_.begin();
   for (int row = 0, line = 0; row < kRows; ++row) {
-    if (row == leftOut_) continue;
+    if (leftOut_[static_cast<std::size_t>(row)]) continue;
     const auto from = picture_.begin() + static_cast<std::ptrdiff_t>(row) * scale * width_;
     if (dirty[row] || leftOut_ != leftOutBefore || overlayChanged_) {
       std::copy(from, from + static_cast<std::ptrdiff_t>(scale) * width_, to);
@@ -536,14 +539,19 @@ void ScreenPainter::SendChanges(std::string& out, LineFlags changedLines) {
   }
 }
 
-int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
-                                    const std::array<std::uint32_t, 16>& colours) {
+ScreenPainter::RowSet ScreenPainter::ChooseLeftOutRows(
+    const Picture& picture, const std::array<std::uint32_t, 16>& colours, int count) {
   // A row can go when it shows no drawing, only the ground: each of its
   // cells one colour (a blank, a full block or, loosely, a thin frame line
   // on its ground), and that colour the same all along the row or the same
   // as in the next row inwards. Leaving it out loses some height of plain
-  // ground. The choice stays while it holds, so that the picture does not
-  // jump; rows without even a thin line come first, the bottom row first.
+  // ground. The top row may go too when only the insides of the wells show
+  // more: a new piece appears there first, and the preview beside the well
+  // shows it whole. The choice stays while it holds, so that the picture
+  // does not jump; but the bottom row and then the top row are preferred,
+  // and are taken once they have held for a second, so that every screen
+  // of the same layout (a round's introduction and its play, the menu
+  // before them) leaves out the same rows.
   const auto groundColour = [&](int row, int column, bool loose) -> std::int64_t {
     const CellLook look = Look(picture, colours, row, column);
     if (!look.visible || plain_[look.glyph] == 1) return look.bg;
@@ -552,25 +560,68 @@ int ScreenPainter::ChooseLeftOutRow(const Picture& picture,
       return look.bg;
     return -1;
   };
+  const auto insideWell = [](int column) {
+    return (column >= kBlueWellInside && column < kBlueWellInside + kWellInsideWidth) ||
+           (column >= kRedWellInside && column < kRedWellInside + kWellInsideWidth);
+  };
   const auto unused = [&](int row, bool loose) {
     const int inward = row == kRows - 1 ? row - 1 : row + 1;
     bool uniform = true, likeNeighbour = true;
-    const std::int64_t first = groundColour(row, 0, loose);
+    const bool wellsAside = loose && row == 0;
+    std::int64_t first = -2;
     for (int column = 0; column < kColumns; ++column) {
+      if (wellsAside && insideWell(column)) continue;
       const std::int64_t colour = groundColour(row, column, loose);
       if (colour < 0) return false;
+      if (first == -2) first = colour;
       uniform = uniform && colour == first;
       likeNeighbour = likeNeighbour && colour == groundColour(inward, column, true);
     }
     return uniform || likeNeighbour;
   };
-  if (leftOut_ >= 0 && unused(leftOut_, true)) return leftOut_;
-  for (const bool loose : {false, true}) {
-    if (unused(kRows - 1, loose)) return kRows - 1;
-    for (int row = 0; row < kRows - 1; ++row)
-      if (unused(row, loose)) return row;
+  RowSet preferred{};
+  int usable = 0;
+  for (const int row : {kRows - 1, 0}) {
+    if (usable < count && unused(row, true)) {
+      preferred[static_cast<std::size_t>(row)] = true;
+      ++usable;
+    }
   }
-  return kRows - 1;  // nothing is unused: the bottom row, which the game uses least
+  if (usable < count) {
+    preferredSince_.reset();
+  } else if (!preferredSince_) {
+    preferredSince_ = picture.frame;
+  }
+  int kept = 0;
+  bool holds = true;
+  for (int row = 0; row < kRows; ++row) {
+    if (!leftOut_[static_cast<std::size_t>(row)]) continue;
+    ++kept;
+    holds = holds && unused(row, true);
+  }
+  if (holds && kept == count) {
+    const bool settled = preferredSince_ && picture.frame >= *preferredSince_ + kSettleFrames;
+    return settled ? preferred : leftOut_;
+  }
+  RowSet chosen{};
+  int left = count;
+  const auto take = [&](int row) {
+    if (left > 0 && !chosen[static_cast<std::size_t>(row)]) {
+      chosen[static_cast<std::size_t>(row)] = true;
+      --left;
+    }
+  };
+  for (int row = 0; row < kRows; ++row)
+    if (preferred[static_cast<std::size_t>(row)]) take(row);
+  for (int row = 1; row < kRows - 1 && left > 0; ++row)
+    if (leftOut_[static_cast<std::size_t>(row)] && unused(row, true)) take(row);
+  for (const bool loose : {false, true})
+    for (int row = 1; row < kRows - 1 && left > 0; ++row)
+      if (unused(row, loose)) take(row);
+  // Nothing more is unused: the rows the game uses least, the bottom and
+  // the top.
+  for (const int row : {kRows - 1, 0, kRows - 2}) take(row);
+  return chosen;
 }
 
 bool ScreenPainter::PrepareFont(const Picture& picture, int scale) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,10 +42,11 @@ std::string_view TerminalEnterSequence();
 // Undoes TerminalEnterSequence and resets the colours.
 std::string_view TerminalRestoreSequence();
 
-// The smallest terminal that shows the game: one row of the 25 can be left
-// out when the picture does not use it.
+// The smallest terminal that shows the game: two rows of the 25 can be left
+// out when the picture does not need them (tmux's pane in a terminal of 24
+// rows has 23).
 inline constexpr int kMinimumColumns = kColumns;
-inline constexpr int kMinimumRows = kRows - 1;
+inline constexpr int kMinimumRows = kRows - 2;
 
 // What a glyph of the game's font is to a reader.
 enum class GlyphKind { Blank, Letter, Digit, Sign, Block, FramePiece };
@@ -91,8 +93,18 @@ class ScreenPainter {
   int Scale() const;
   // The picture last given to Paint.
   const Picture& LastPicture() const { return last_; }
-  // The screen row (0..24) left out of the last picture, or -1.
-  int LeftOutRow() const { return leftOut_; }
+  // The screen rows (0..24) left out of the last picture, top first.
+  std::vector<int> LeftOutRows() const {
+    std::vector<int> rows;
+    for (int row = 0; row < kRows; ++row)
+      if (leftOut_[static_cast<std::size_t>(row)]) rows.push_back(row);
+    return rows;
+  }
+  // The first of them, or -1.
+  int LeftOutRow() const {
+    const auto rows = LeftOutRows();
+    return rows.empty() ? -1 : rows.front();
+  }
   // Lines written over the middle of the picture from the next Paint on,
   // on a band of their own; none take it away, and the picture under it
   // comes back.
@@ -116,7 +128,9 @@ class ScreenPainter {
                  const std::array<bool, kRows>& dirty);
   void BuildGlyphs(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int scale,
                    const std::array<bool, kRows>& dirty);
-  int ChooseLeftOutRow(const Picture& picture, const std::array<std::uint32_t, 16>& colours);
+  using RowSet = std::array<bool, kRows>;
+  RowSet ChooseLeftOutRows(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                           int count);
   static constexpr int kMaximumScale = 4;
   // Per line of the terminal: whether it is sent.
   using LineFlags = std::array<bool, kRows * kMaximumScale>;
@@ -152,7 +166,10 @@ class ScreenPainter {
   // What the terminal shows: width_ x height_ characters from (left_, top_),
   // the picture less the row left out.
   int width_ = 0, height_ = 0, left_ = 0, top_ = 0;
-  int leftOut_ = -1;
+  RowSet leftOut_{};
+  // Since which frame the bottom and top rows could go, as preferred.
+  std::optional<std::uint64_t> preferredSince_;
+  static constexpr std::uint64_t kSettleFrames = 70;
   std::vector<Cell> shown_;
   std::string out_;  // what the last Paint sent, its buffer kept
   std::vector<std::string> overlay_;

@@ -83,4 +83,17 @@ HostKey HostKeyFromDom(const DomKeyEvent& event) {
   return key;
 }
 
+bool PageTakesKey(const DomKeyEvent& event, const std::string& key,
+                  const std::function<bool(const std::string&)>& bound) {
+  if (key.empty()) return false;
+  if (key == std::string(1, ControlKey('Q')) || key == ExtendedKey(LetterScanCode('Q' - 'A')))
+    return true;
+  if (bound && bound(key)) return true;
+  if (event.ctrl || event.alt || event.meta) return false;
+  // F1 shows the game's key help; the other function keys are the browser's.
+  const bool functionKey = event.key.size() >= 2 && event.key[0] == 'F' && event.key[1] >= '1' &&
+                           event.key[1] <= '9' && event.key != "F1";
+  return event.key != "Tab" && !functionKey;
+}
+
 }  // namespace zantil::platform

@@ -3,6 +3,8 @@
 // table (keymap.h) turns the HostKey into a KeyString, as for the window.
 #pragma once
 
+#include <functional>
+#include <string>
 #include <string_view>
 
 #include "platform/keymap.h"
@@ -21,5 +23,14 @@ struct DomKeyEvent {
 // use for it (a lone modifier, a browser shortcut with Meta, Alt+Enter,
 // which the page keeps for fullscreen).
 HostKey HostKeyFromDom(const DomKeyEvent& event);
+
+// Whether the page takes a keydown for the game (gives it the key and keeps
+// the browser from acting on it), given the KeyString it maps to and
+// whether a player has bound that key. The browser keeps its shortcuts: a
+// key with Ctrl, Alt or Meta other than Ctrl+Q and Alt+Q (which end a game),
+// Tab and the function keys but F1 (the key help), unless a player has
+// bound the key.
+bool PageTakesKey(const DomKeyEvent& event, const std::string& key,
+                  const std::function<bool(const std::string&)>& bound);
 
 }  // namespace zantil::platform

@@ -1,11 +1,15 @@
 #include "hosts/window/sdl_display.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -23,6 +27,37 @@
 namespace zantil::platform {
 
 namespace {
+
+// The children of the main thread (where SDL starts a message box's own
+// process), read in a signal handler: open, read and kill only.
+char gChildrenPath[64];
+
+void EndWithTheBox(int signal) {
+  const int fd = ::open(gChildrenPath, O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    char text[256];
+    const ssize_t got = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    pid_t child = 0;
+    for (ssize_t i = 0; i < got; ++i) {
+      if (text[i] >= '0' && text[i] <= '9') {
+        child = child * 10 + (text[i] - '0');
+      } else if (child > 0) {
+        ::kill(child, SIGTERM);
+        child = 0;
+      }
+    }
+  }
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+void EndOnSignalsDuringTheBox() {
+  std::snprintf(gChildrenPath, sizeof gChildrenPath, "/proc/self/task/%d/children",
+                static_cast<int>(::getpid()));
+  ::signal(SIGTERM, EndWithTheBox);
+  ::signal(SIGINT, EndWithTheBox);
+}
 
 HostKeyCode SpecialKey(SDL_Keycode key) {
   switch (key) {
@@ -361,6 +396,11 @@ class SdlDisplay final : public Display {
 
   void ShowMessage(std::string_view message) override {
     const std::string text(message);
+    // The box waits for its button, and SDL's own handlers would turn a
+    // SIGTERM or SIGINT into an event that nobody reads then: everything
+    // is saved by now, so these signals end the program again, and the
+    // process that SDL may have started to show the box with it.
+    EndOnSignalsDuringTheBox();
     SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "ZANTIL", text.c_str(), window_);
   }
 
