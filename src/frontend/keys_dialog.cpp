@@ -17,7 +17,7 @@ namespace {
 using platform::KeyString;
 using Keys = std::array<KeyString, 5>;
 
-constexpr int kEscape = 27;
+constexpr char kEscape = platform::kEscapeKey;
 constexpr const char* kLabels[5] = {"LEFT", "RIGHT", "DROP", "SUSPEND", "ROTATE"};
 
 struct Line {

@@ -243,21 +243,9 @@ void Show(PlayContext& ctx) {
   TickCountdowns(ctx);
 }
 
-// One pass of the loop for player p.
-void Pass(PlayContext& ctx, int p) {
-  play::PlayerPiece& pp = ctx.players[p];
-  if (p == 1 && ctx.players[1].FallCountdown > 0 && ctx.players[2].FallCountdown > 0) {
-    WaitFrames(ctx, 1);
-    TickCountdowns(ctx);
-  }
-  if (p == 1) {
-    const KeyString key = ctx.platform.PollKey();
-    if (!key.empty() && !HandleKey(ctx, key)) return;
-  }
-  if (ctx.DemoMode && PendingCount(pp) == 0) pp.Dropping = true;
-  if (pp.FallCountdown > 0 && PendingCount(pp) == 0) return;
-  if (ctx.falling.DemoPacing && pp.FallCountdown > 0) return;
-
+// The queued moves and turn that are legal now, each shown as it is made.
+// A turn that does not fit may shift the piece up to two columns.
+void MakePendingMoves(PlayContext& ctx, play::PlayerPiece& pp) {
   if (pp.PendingLeft > 0 && Legal(ctx, pp.Piece, pp.Frame, pp.Row, pp.Column - 1)) {
     pp.Column -= 1;
     pp.PendingLeft -= 1;
@@ -280,29 +268,13 @@ void Pass(PlayContext& ctx, int p) {
       }
     }
   }
-  if (pp.FallCountdown > 0) return;
+}
 
-  // The fall step: the other player's piece is tested before the Well.
-  const int below = pp.Row + 1;
-  if (!ClearOfOtherPiece(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
-    WaitFrames(ctx, 1);
-    TickCountdowns(ctx);
-    return;
-  }
-  if (!PieceFits(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
-    if (pp.SlideLeft > 0 || pp.SlideRight > 0) {
-      // The demo's slide moves run now that the piece rests.
-      pp.PendingLeft = pp.SlideLeft;
-      pp.PendingRight = pp.SlideRight;
-      pp.SlideLeft = pp.SlideRight = 0;
-      pp.FallCountdown = kSlidePause;
-      ctx.falling.DemoPacing = false;
-      return;
-    }
-    LandPiece(ctx, p);
-    return;
-  }
-  pp.Row = below;
+// The piece falls a row, and its countdown starts again: shorter each row
+// while it is dropped.
+void FallOneRow(PlayContext& ctx, int p) {
+  play::PlayerPiece& pp = ctx.players[p];
+  pp.Row += 1;
   RefreshFallingPieces(ctx);
   if (pp.Dropping) {
     pp.FallCountdown = pp.DropDelay / 3;
@@ -315,6 +287,44 @@ void Pass(PlayContext& ctx, int p) {
   pp.RowsFallen += 1;
   if (pp.Dropping) pp.RowsDropped += 1;
   if (ctx.RoundNumber >= kHazardRound && p == 1) HazardStep(ctx);
+}
+
+// One pass of the loop for player p.
+void Pass(PlayContext& ctx, int p) {
+  play::PlayerPiece& pp = ctx.players[p];
+  if (p == 1 && ctx.players[1].FallCountdown > 0 && ctx.players[2].FallCountdown > 0) {
+    WaitFrames(ctx, 1);
+    TickCountdowns(ctx);
+  }
+  if (p == 1) {
+    const KeyString key = ctx.platform.PollKey();
+    if (!key.empty() && !HandleKey(ctx, key)) return;
+  }
+  if (ctx.DemoMode && PendingCount(pp) == 0) pp.Dropping = true;
+  if (pp.FallCountdown > 0 && PendingCount(pp) == 0) return;
+  if (ctx.falling.DemoPacing && pp.FallCountdown > 0) return;
+  MakePendingMoves(ctx, pp);
+  if (pp.FallCountdown > 0) return;
+
+  // The fall step: the other player's piece is tested before the Well.
+  const int below = pp.Row + 1;
+  if (!ClearOfOtherPiece(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
+    WaitFrames(ctx, 1);
+    TickCountdowns(ctx);
+    return;
+  }
+  if (PieceFits(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
+    FallOneRow(ctx, p);
+  } else if (pp.SlideLeft > 0 || pp.SlideRight > 0) {
+    // The demo's slide moves run now that the piece rests.
+    pp.PendingLeft = pp.SlideLeft;
+    pp.PendingRight = pp.SlideRight;
+    pp.SlideLeft = pp.SlideRight = 0;
+    pp.FallCountdown = kSlidePause;
+    ctx.falling.DemoPacing = false;
+  } else {
+    LandPiece(ctx, p);
+  }
 }
 
 }  // namespace
