@@ -15,7 +15,7 @@ shift
 options=("$@")
 [ ${#options[@]} -eq 0 ] && options=(-runs=20000)
 status=0
-for target in key_file score_file memory_image key_script command_line key_decoder; do
+for target in key_file score_file memory_image key_script command_line key_decoder net_message; do
   work="$(mktemp -d)"
   if "$build/bin/${target}_fuzz" "${options[@]}" "$work" "$here/corpus/$target" \
       >"$work/log" 2>&1; then

@@ -25,7 +25,8 @@ case "$level" in
 esac
 
 # What building and running the game needs.
-play_packages=(cmake make g++ libsdl2-dev libpng-dev)
+# (libboost-dev: Boost.Beast and Boost.Asio, header-only, for network play.)
+play_packages=(cmake make g++ libsdl2-dev libpng-dev libboost-dev)
 # What the tests, the sanitizer build and the benchmarks add (libFuzzer below).
 test_packages=(clang python3 libgtest-dev libgmock-dev libbenchmark-dev desktop-file-utils
   appstream)

@@ -865,7 +865,8 @@ TEST_F(TerminalRun, TheRowsLeftOutStayTheSameFromARoundsIntroductionThroughItsPl
   const std::filesystem::path script = dir_ / "session.keys";
   std::ofstream(script) << DumpingScript("solo_novice", 440, 2400, 4, dir_);
   const std::string exe = std::string(ZANTIL_TEST_BINARY_DIR) + "/bin/zantil";
-  const std::string command = exe + " --display=none --mute --seed=7 --date=12-18-2026 --dir=" +
+  // Run in the test's folder, where the session's own dump goes too.
+  const std::string command = "cd " + dir_.string() + " && " + exe + " --display=none --mute --seed=7 --date=12-18-2026 --dir=" +
                               dir_.string() + " --keys=" + script.string() +
                               " --frames=2401 2>/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);

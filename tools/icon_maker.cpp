@@ -1,7 +1,8 @@
-// Draws the desktop icon from the game's logo: the four logo rows of the
-// title image, rendered with the game's font, in the colours of the logo's
-// colour wave, on a black square, once for each size asked for (up to 32
-// pixels only the logo's first block tower).
+// Draws the desktop icons: the game's mark (platform/icon_mark.h), three
+// joined pieces on a transparent ground, at every size; from 128 pixels on
+// the word mark too, the logo's name rendered with the game's font in the
+// colours of the logo's colour wave, below the mark. Smaller icons have no
+// room for letters that read.
 //
 //   zantil_icons OUTPUT_DIR SIZE...     writes OUTPUT_DIR/zantil-SIZE.png
 //
@@ -18,6 +19,7 @@
 #include "display/paint.h"
 #include "display/screen_state.h"
 #include "platform/adapter.h"
+#include "platform/icon_mark.h"
 #include "platform/png_writer.h"
 #include "review_setup.h"
 #include "shell/context.h"
@@ -60,49 +62,63 @@ std::vector<std::uint32_t> RenderLogo(Context& ctx) {
   return logo;
 }
 
-// Part of the logo, in cells: the whole of it for the larger icons, its
-// first block tower for the small ones, where letters would not read.
+// The name in the logo, in cells of its rows and columns.
 struct LogoPart {
-  int columns, rows;
+  int column, row, columns, rows;
 };
-constexpr LogoPart kWholeLogo{kLogoColumns, kLogoRows};
-constexpr LogoPart kTower{3, 2};
+constexpr LogoPart kName{9, 0, 8, 2};
+// The smallest icon with the name under the mark.
+constexpr int kNameFrom = 128;
 
-// A size x size icon: the part of the logo as large as the square less a
-// margin allows, at its 4:3 proportions, centred; each pixel the mean of
-// 8 x 8 samples.
-std::vector<std::uint32_t> DrawIcon(const std::vector<std::uint32_t>& logo, LogoPart part,
-                                    int size) {
+// Draws the part of the logo into a width x height rectangle at (left, top)
+// of the 0xAARRGGBB pixels, size to a row: each pixel from 8 x 8 samples,
+// the logo's black ground transparent.
+void PaintLogoPart(const std::vector<std::uint32_t>& logo, LogoPart part,
+                   std::vector<std::uint32_t>& pixels, int size, int left, int top, int width,
+                   int height) {
   const int logoWidth = kLogoColumns * platform::kCellWidth;
   const int partWidth = part.columns * platform::kCellWidth;
   const int partHeight = part.rows * platform::kScanLines;
-  const double room = size * 15.0 / 16.0;
-  const double aspect = partHeight * kPixelHeight / partWidth;  // shown height per width
-  const double width = aspect <= 1 ? room : room / aspect;
-  const double height = width * aspect;
-  const double left = (size - width) / 2, top = (size - height) / 2;
-  std::vector<std::uint32_t> icon(static_cast<std::size_t>(size * size));
   constexpr int kSamples = 8;
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      int r = 0, g = 0, b = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      int r = 0, g = 0, b = 0, lit = 0;
       for (int j = 0; j < kSamples; ++j) {
         for (int i = 0; i < kSamples; ++i) {
-          const double u = (x + (i + 0.5) / kSamples - left) / width;
-          const double v = (y + (j + 0.5) / kSamples - top) / height;
-          if (u < 0 || u >= 1 || v < 0 || v >= 1) continue;
-          const int px = static_cast<int>(u * partWidth), py = static_cast<int>(v * partHeight);
+          const int px = part.column * platform::kCellWidth +
+                         static_cast<int>((x + (i + 0.5) / kSamples) * partWidth / width);
+          const int py = part.row * platform::kScanLines +
+                         static_cast<int>((y + (j + 0.5) / kSamples) * partHeight / height);
           const std::uint32_t p = logo[static_cast<std::size_t>(py * logoWidth + px)];
+          if ((p & 0xFFFFFF) == 0) continue;
           r += static_cast<int>(p >> 16 & 0xFF);
           g += static_cast<int>(p >> 8 & 0xFF);
           b += static_cast<int>(p & 0xFF);
+          ++lit;
         }
       }
-      constexpr int kCount = kSamples * kSamples;
-      icon[static_cast<std::size_t>(y * size + x)] =
-          static_cast<std::uint32_t>((r / kCount) << 16 | (g / kCount) << 8 | (b / kCount));
+      if (lit == 0) continue;
+      const auto alpha = static_cast<std::uint32_t>(lit * 255 / (kSamples * kSamples));
+      pixels[static_cast<std::size_t>((top + y) * size + left + x)] =
+          alpha << 24 | static_cast<std::uint32_t>((r / lit) << 16 | (g / lit) << 8 | (b / lit));
     }
   }
+}
+
+// A size x size icon: the mark alone, or from kNameFrom on the mark over the
+// name, three quarters of the square wide, at the picture's 4:3 proportions.
+std::vector<std::uint32_t> DrawIcon(const std::vector<std::uint32_t>& logo, int size) {
+  if (size < kNameFrom) return platform::DrawIconMark(size);
+  std::vector<std::uint32_t> icon(static_cast<std::size_t>(size * size), 0);
+  const int margin = size / 16, gap = size / 16;
+  const int nameWidth = size * 3 / 4;
+  const int nameHeight = static_cast<int>(nameWidth * kName.rows * platform::kScanLines *
+                                          kPixelHeight / (kName.columns * platform::kCellWidth));
+  const int cell = (size - 2 * margin - gap - nameHeight) / 3;
+  const int top = (size - 3 * cell - gap - nameHeight) / 2;
+  platform::PaintIconMark(icon, size, (size - 3 * cell) / 2, top, cell);
+  PaintLogoPart(logo, kName, icon, size, (size - nameWidth) / 2, top + 3 * cell + gap, nameWidth,
+                nameHeight);
   return icon;
 }
 
@@ -128,8 +144,8 @@ int main(int argc, char** argv) {
       }
       std::string error;
       const auto path = folder / ("zantil-" + std::to_string(size) + ".png");
-      if (!platform::WritePng(path, size, size,
-                              DrawIcon(logo, size <= 32 ? kTower : kWholeLogo, size), &error)) {
+      if (!platform::WritePng(path, size, size, DrawIcon(logo, size), &error,
+                              platform::PngAlpha::Kept)) {
         std::cerr << "zantil_icons: " << error << "\n";
         return 1;
       }

@@ -6,6 +6,7 @@
 #include "display/frame_clock.h"
 #include "frontend/frontend_context.h"
 #include "frontend/keys_dialog.h"
+#include "platform/keymap.h"
 #include "play/wells.h"
 
 namespace zantil {
@@ -13,7 +14,7 @@ namespace {
 
 constexpr int kLeft = 1;   // the BLUE well, also its well mask
 constexpr int kRight = 2;  // the RED well
-constexpr int kEscape = 27;
+constexpr char kEscape = platform::kEscapeKey;
 
 struct Item {
   const char* key;
@@ -127,6 +128,51 @@ void RefusalBeep(FrontendContext& ctx) {
   ctx.platform.Tone(1333, 1);
 }
 
+// What a key at the menu chooses.
+struct Choice {
+  enum class Kind { Chosen, Refused, DemoDropped };
+  Kind kind = Kind::Chosen;
+  int result = 0;          // the menu's result: a skill, -1 (QUIT), -2 (stay)
+  int side = 0, item = 0;  // the item that blinks, none when side is 0
+};
+
+// The choice of a key, and what it sets at once: the starting round, the
+// demonstration, the sound.
+Choice TakeKey(FrontendContext& ctx, const platform::KeyString& key, bool lastWasDemo) {
+  Choice choice;
+  const bool one = key.size() == 1;
+  const char c = one ? key[0] : '\0';
+  if (one && c >= '1' && c <= '4') {
+    choice.result = c - '0';
+    ctx.StartRound = 1;
+    choice.side = kLeft, choice.item = choice.result;
+  } else if (Is(key, 'C') && ctx.ReachedRound != 1 && !lastWasDemo) {
+    choice.result = ctx.LastSkill;
+    ctx.StartRound = ctx.ReachedRound;
+    choice.side = kLeft, choice.item = 5;
+  } else if (Is(key, 'D') && !ctx.DemoMode) {
+    ctx.DemoMode = true;
+    choice.side = kRight, choice.item = 1;
+  } else if (Is(key, 'K') && !ctx.DemoMode) {
+    choice.side = kRight, choice.item = 2;
+  } else if (key == " " && !ctx.DemoMode) {
+    choice.result = -2;
+  } else if (Is(key, 'G') && !ctx.DemoMode) {
+    choice.side = kRight, choice.item = 3;
+  } else if (Is(key, 'S') && !ctx.DemoMode) {
+    ctx.SoundOn = !ctx.SoundOn;
+    choice.side = kRight, choice.item = 4;
+  } else if (one && c == kEscape && ctx.DemoMode) {
+    choice.kind = Choice::Kind::DemoDropped;
+  } else if ((Is(key, 'Q') || (one && c == kEscape)) && !ctx.DemoMode) {
+    choice.result = -1;
+    choice.side = kRight, choice.item = 5;
+  } else {
+    choice.kind = Choice::Kind::Refused;
+  }
+  return choice;
+}
+
 }  // namespace
 
 void MainMenu(FrontendContext& ctx, int& menuResult) {
@@ -147,42 +193,14 @@ void MainMenu(FrontendContext& ctx, int& menuResult) {
 
     bool restart = false;
     while (!restart) {
-      const platform::KeyString key = NextKey(ctx);
-      menuResult = 0;
-      int side = 0, item = 0;  // the selection, none when side is 0
-      const bool one = key.size() == 1;
-      const char c = one ? key[0] : '\0';
-      if (one && c >= '1' && c <= '4') {
-        menuResult = c - '0';
-        ctx.StartRound = 1;
-        side = kLeft, item = menuResult;
-      } else if (Is(key, 'C') && ctx.ReachedRound != 1 && !lastWasDemo) {
-        menuResult = ctx.LastSkill;
-        ctx.StartRound = ctx.ReachedRound;
-        side = kLeft, item = 5;
-      } else if (Is(key, 'D') && !ctx.DemoMode) {
-        ctx.DemoMode = true;
-        side = kRight, item = 1;
-      } else if (Is(key, 'K') && !ctx.DemoMode) {
-        side = kRight, item = 2;
-      } else if (key == " " && !ctx.DemoMode) {
-        menuResult = -2;
-      } else if (Is(key, 'G') && !ctx.DemoMode) {
-        side = kRight, item = 3;
-      } else if (Is(key, 'S') && !ctx.DemoMode) {
-        ctx.SoundOn = !ctx.SoundOn;
-        side = kRight, item = 4;
-      } else if (one && c == kEscape && ctx.DemoMode) {
-        restart = true;  // the demonstration choice is dropped
-        continue;
-      } else if ((Is(key, 'Q') || (one && c == kEscape)) && !ctx.DemoMode) {
-        menuResult = -1;
-        side = kRight, item = 5;
-      } else {
+      const Choice choice = TakeKey(ctx, NextKey(ctx), lastWasDemo);
+      menuResult = choice.result;
+      if (choice.kind == Choice::Kind::DemoDropped) break;
+      if (choice.kind == Choice::Kind::Refused) {
         RefusalBeep(ctx);
         continue;
       }
-
+      const int side = choice.side, item = choice.item;
       if (side != 0) BlinkKey(ctx, layout, side, item);
 
       if (side == kRight && item == 2) {

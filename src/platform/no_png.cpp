@@ -4,7 +4,7 @@
 namespace zantil::platform {
 
 bool WritePng(const std::filesystem::path& path, int, int, const std::vector<std::uint32_t>&,
-              std::string* error) {
+              std::string* error, PngAlpha) {
   if (error) *error = "cannot write " + path.string() + ": this build writes no PNG files";
   return false;
 }

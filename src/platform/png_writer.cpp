@@ -14,7 +14,7 @@
 namespace zantil::platform {
 
 bool WritePng(const std::filesystem::path& path, int width, int height,
-              const std::vector<std::uint32_t>& pixels, std::string* error) {
+              const std::vector<std::uint32_t>& pixels, std::string* error, PngAlpha alpha) {
   const auto fail = [&](const std::string& why) {
     if (error) *error = "cannot write " + ShownPath(path) + ": " + why;
     return false;
@@ -39,22 +39,26 @@ bool WritePng(const std::filesystem::path& path, int width, int height,
     png_destroy_write_struct(&png, nullptr);
     return fail("out of memory");
   }
-  std::vector<png_byte> row(static_cast<std::size_t>(width) * 3);
+  std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
     return fail("write error");
   }
   png_init_io(png, file.get());
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               alpha == PngAlpha::Kept ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
+    const std::size_t channels = alpha == PngAlpha::Kept ? 4 : 3;
     for (int x = 0; x < width; ++x) {
       const std::uint32_t p = pixels[static_cast<std::size_t>(y) * width + x];
-      row[x * 3 + 0] = static_cast<png_byte>(p >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(p >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(p);
+      png_byte* out = &row[static_cast<std::size_t>(x) * channels];
+      out[0] = static_cast<png_byte>(p >> 16);
+      out[1] = static_cast<png_byte>(p >> 8);
+      out[2] = static_cast<png_byte>(p);
+      if (channels == 4) out[3] = static_cast<png_byte>(p >> 24);
     }
     png_write_row(png, row.data());
   }

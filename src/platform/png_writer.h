@@ -1,4 +1,5 @@
-// Writes 0xRRGGBB pixels as an 8-bit RGB PNG.
+// Writes 0xRRGGBB pixels as an 8-bit RGB PNG, or 0xAARRGGBB pixels as an
+// RGBA one.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +9,9 @@
 
 namespace zantil::platform {
 
+enum class PngAlpha { None, Kept };
 bool WritePng(const std::filesystem::path& path, int width, int height,
-              const std::vector<std::uint32_t>& pixels, std::string* error);
+              const std::vector<std::uint32_t>& pixels, std::string* error,
+              PngAlpha alpha = PngAlpha::None);
 
 }  // namespace zantil::platform

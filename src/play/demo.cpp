@@ -329,94 +329,21 @@ class Planner {
   // Drops whose rating could not beat what is known are not rated.
   int LookAhead(const Shape& shape, int row, int column, int wanted) {
     if (dropCount_ < 0) RateDrops();
-    // The piece's cells in the Well, rows first..last.
-    const int first = std::max(1, row + shape.top);
-    const int last = row + shape.bottom;
-    std::array<Mask, kFrameSize> added{};
-    bool cleared = board_.full;  // a full row left in the Well goes in every look-ahead
-    for (int r = first; r <= last; ++r) {
-      added[r - first] = Place(shape.At(r - row).cells, column) & ~board_.rows[r];
-      cleared = cleared || ((board_.rows[r] | added[r - first]) & kInside) == kInside;
-    }
-    if (cleared) {
-      Board after = board_;
-      for (int r = first; r <= last; ++r) after.rows[r] |= added[r - first];
-      RemoveFullRows(after);
-      after.Measure();
-      after.MeasureShortRows();
-      return RateAgain(after, allDrops_, kNoScore, wanted, false);
-    }
+    Added added;
+    if (AddCells(shape, row, column, added)) return LookAheadAfterClearing(added, wanted);
     // No row cleared: only the piece's cells change the Well, and with them
     // the fill of their rows and the tops of the columns they rise above.
     // The look-ahead puts them into board_ and takes them out again.
     const std::array<int, WellWidth + 1> tops = board_.top;
-    // The piece's rows are short as they now are. A row below keeps its
-    // bit: covering its empty cells, the piece can only make it one that
-    // no drop completes, and a bit too many costs no more than a check.
     const std::uint64_t shortRows = board_.shortRows;
     Mask raised = 0, addedColumns = 0;
-    for (int r = first; r <= last; ++r) {
-      const Mask cells = added[r - first];
-      board_.rows[r] |= cells;
-      board_.Fill(r) += Count(cells);
-      board_.shortRows &= ~(std::uint64_t{1} << (r + Board::kPad));
-      board_.shortRows |= Board::ShortRow(r, board_.rows[r], board_.covered[r - 1] | addedColumns);
-      addedColumns |= cells;
-      for (Mask hit = cells; hit; hit &= hit - 1) {
-        const int c = ColumnOf(hit);
-        if (r - 1 < board_.top[c]) {
-          board_.top[c] = r - 1;
-          raised |= Place(1, c);
-        }
-      }
-    }
-    // A drop over a raised column rests elsewhere; one that reads an added
-    // cell rates otherwise. Every other drop keeps its contacts and holes.
-    DropSet redo = 0, reading = 0;
-    for (Mask m = raised; m; m &= m - 1) redo |= cellDrops_[std::countr_zero(m)];
-    for (Mask m = addedColumns; m; m &= m - 1) reading |= readDrops_[std::countr_zero(m)];
-    for (DropSet s = reading & ~redo; s; s &= s - 1) {
-      const int d = std::countr_zero(s);
-      const Drop& drop = drops_[d];
-      const int lo = std::max(first, drop.firstRead);
-      const int hi = std::min(last, drop.firstRead + Drop::kReads - 1);
-      for (int r = lo; r <= hi; ++r) {
-        if (drop.reads[r - drop.firstRead] & added[r - first]) {
-          redo |= DropSet{1} << d;
-          break;
-        }
-      }
-    }
-    // Of those, a drop completes a row more only where the piece's cells
-    // leave the row short by as many cells as the drop puts there.
-    const DropSet kept = allDrops_ & ~redo;
-    DropSet completing = 0;
-    for (int r = first; r <= last; ++r) {
-      const int missing = WellWidth - board_.Fill(r);
-      if (added[r - first] && missing <= kFrameSize) completing |= fillers_[r][missing];
-    }
-    completing &= kept;
-    // The drops are in order of their scores: the first of the others is
-    // their best.
-    int best = kNoScore;
-    if (const DropSet plain = kept & ~completing) best = drops_[std::countr_zero(plain)].score;
-    for (DropSet s = completing; s; s &= s - 1) {
-      const Drop& drop = drops_[std::countr_zero(s)];
-      const Shape& next = nextShapes_[drop.shape];
-      int score = drop.score;
-      const int top = std::max(first, drop.rest + next.top);
-      const int bottom = std::min(last, drop.rest + next.bottom);
-      for (int r = top; r <= bottom; ++r) {
-        if (added[r - first] && board_.Fill(r) + next.At(r - drop.rest).count == WellWidth) {
-          score += 8 * rowWeight_[r];
-        }
-      }
-      best = std::max(best, score);
-    }
-    best = RateAgain(board_, redo, best, wanted, deeperWeighsMore_);
-    for (int r = first; r <= last; ++r) {
-      board_.rows[r] &= ~added[r - first];
-      board_.Fill(r) -= Count(added[r - first]);
+    PutIn(added, raised, addedColumns);
+    const DropSet redo = DropsToRateAgain(added, raised, addedColumns);
+    const int best = RateAgain(board_, redo, BestOfKeptDrops(added, allDrops_ & ~redo), wanted,
+                               deeperWeighsMore_);
+    for (int r = added.first; r <= added.last; ++r) {
+      board_.rows[r] &= ~added.In(r);
+      board_.Fill(r) -= Count(added.In(r));
     }
     board_.top = tops;
     board_.shortRows = shortRows;
@@ -441,6 +368,110 @@ class Planner {
   using DropSet = std::uint64_t;
   static constexpr int kMostDrops = 4 * WellWidth;  // a frame drops at WellWidth columns at most
   static_assert(kMostDrops < 64);
+
+  // The cells a placement adds to the Well, in its rows first..last.
+  struct Added {
+    int first = 0, last = 0;
+    std::array<Mask, kFrameSize> cells{};
+    Mask In(int r) const { return cells[r - first]; }
+  };
+
+  // The piece's cells in the Well; whether a row is full with them (or was
+  // already: a full row left in the Well goes in every look-ahead).
+  bool AddCells(const Shape& shape, int row, int column, Added& added) const {
+    added.first = std::max(1, row + shape.top);
+    added.last = row + shape.bottom;
+    bool cleared = board_.full;
+    for (int r = added.first; r <= added.last; ++r) {
+      const Mask cells = Place(shape.At(r - row).cells, column) & ~board_.rows[r];
+      added.cells[r - added.first] = cells;
+      cleared = cleared || ((board_.rows[r] | cells) & kInside) == kInside;
+    }
+    return cleared;
+  }
+
+  // The look-ahead on a copy of the Well with the full rows removed.
+  int LookAheadAfterClearing(const Added& added, int wanted) {
+    Board after = board_;
+    for (int r = added.first; r <= added.last; ++r) after.rows[r] |= added.In(r);
+    RemoveFullRows(after);
+    after.Measure();
+    after.MeasureShortRows();
+    return RateAgain(after, allDrops_, kNoScore, wanted, false);
+  }
+
+  // Puts the cells into board_: the rows, their fill, which are short, and
+  // the tops of the columns (`raised`) the cells rise above. The piece's
+  // rows are short as they now are. A row below keeps its bit: covering
+  // its empty cells, the piece can only make it one that no drop
+  // completes, and a bit too many costs no more than a check.
+  void PutIn(const Added& added, Mask& raised, Mask& addedColumns) {
+    for (int r = added.first; r <= added.last; ++r) {
+      const Mask cells = added.In(r);
+      board_.rows[r] |= cells;
+      board_.Fill(r) += Count(cells);
+      board_.shortRows &= ~(std::uint64_t{1} << (r + Board::kPad));
+      board_.shortRows |= Board::ShortRow(r, board_.rows[r], board_.covered[r - 1] | addedColumns);
+      addedColumns |= cells;
+      for (Mask hit = cells; hit; hit &= hit - 1) {
+        const int c = ColumnOf(hit);
+        if (r - 1 < board_.top[c]) {
+          board_.top[c] = r - 1;
+          raised |= Place(1, c);
+        }
+      }
+    }
+  }
+
+  // A drop over a raised column rests elsewhere; one that reads an added
+  // cell rates otherwise. Every other drop keeps its contacts and holes.
+  DropSet DropsToRateAgain(const Added& added, Mask raised, Mask addedColumns) const {
+    DropSet redo = 0, reading = 0;
+    for (Mask m = raised; m; m &= m - 1) redo |= cellDrops_[std::countr_zero(m)];
+    for (Mask m = addedColumns; m; m &= m - 1) reading |= readDrops_[std::countr_zero(m)];
+    for (DropSet s = reading & ~redo; s; s &= s - 1) {
+      const int d = std::countr_zero(s);
+      const Drop& drop = drops_[d];
+      const int lo = std::max(added.first, drop.firstRead);
+      const int hi = std::min(added.last, drop.firstRead + Drop::kReads - 1);
+      for (int r = lo; r <= hi; ++r) {
+        if (drop.reads[r - drop.firstRead] & added.In(r)) {
+          redo |= DropSet{1} << d;
+          break;
+        }
+      }
+    }
+    return redo;
+  }
+
+  // The best of the drops whose rating stands: a drop completes a row more
+  // only where the piece's cells leave the row short by as many cells as
+  // the drop puts there. The drops are in order of their scores: the first
+  // of the others is their best.
+  int BestOfKeptDrops(const Added& added, DropSet kept) const {
+    DropSet completing = 0;
+    for (int r = added.first; r <= added.last; ++r) {
+      const int missing = WellWidth - board_.Fill(r);
+      if (added.In(r) && missing <= kFrameSize) completing |= fillers_[r][missing];
+    }
+    completing &= kept;
+    int best = kNoScore;
+    if (const DropSet plain = kept & ~completing) best = drops_[std::countr_zero(plain)].score;
+    for (DropSet s = completing; s; s &= s - 1) {
+      const Drop& drop = drops_[std::countr_zero(s)];
+      const Shape& next = nextShapes_[drop.shape];
+      int score = drop.score;
+      const int top = std::max(added.first, drop.rest + next.top);
+      const int bottom = std::min(added.last, drop.rest + next.bottom);
+      for (int r = top; r <= bottom; ++r) {
+        if (added.In(r) && board_.Fill(r) + next.At(r - drop.rest).count == WellWidth) {
+          score += 8 * rowWeight_[r];
+        }
+      }
+      best = std::max(best, score);
+    }
+    return best;
+  }
 
   // The best of `best` and the ratings of the drops in `redo` on `after`,
   // a Well with no full row, where only what beats `wanted` counts.

@@ -73,6 +73,36 @@ void FinishPieces(PlayContext& ctx) {
   ctx.CurrentPlayer = current;
 }
 
+// The fall delay of the piece now spawned: the speed moves from this
+// round's towards the next round's as the goal comes nearer; halves round
+// to even.
+int FallDelayNow(const PlayContext& ctx) {
+  const int s1 = FallDelayOfRound(ctx, ctx.RoundNumber);
+  const int s2 = FallDelayOfRound(ctx, ctx.RoundNumber + 1);
+  if (ctx.LinesGoal <= 0) return s1;
+  const float speed = static_cast<float>(s2) + static_cast<float>(ctx.LinesLeft * (s1 - s2)) /
+                                                   static_cast<float>(ctx.LinesGoal);
+  return static_cast<int>(std::nearbyint(speed));
+}
+
+// The demo player plans the new piece's place: the turns and moves that
+// take it there, and the slide it makes once it rests.
+void QueueDemoMoves(PlayContext& ctx, play::PlayerPiece& pp) {
+  ctx.demo.deadline = ctx.platform.Clock() + ctx.DemoThinkTime;
+  const play::Placement plan = PlanPlacement(ctx, pp.Piece, pp.NextPiece, pp.Column);
+  pp.PendingTurns = (plan.frame - pp.Frame + 4) % Def(ctx, pp.Piece).rotations;
+  if (pp.Column > plan.column) {
+    pp.PendingLeft = pp.Column - plan.column;
+  } else if (pp.Column < plan.column) {
+    pp.PendingRight = plan.column - pp.Column;
+  }
+  if (plan.column > plan.slideColumn) {
+    pp.SlideLeft = plan.column - plan.slideColumn;
+  } else if (plan.column < plan.slideColumn) {
+    pp.SlideRight = plan.slideColumn - plan.column;
+  }
+}
+
 void SpawnPiece(PlayContext& ctx, int p) {
   play::PlayerPiece& pp = ctx.players[p];
   const int choices = 7 * ctx.SkillLevel;
@@ -103,37 +133,13 @@ void SpawnPiece(PlayContext& ctx, int p) {
   pp.Dropping = false;
   pp.RowsDropped = pp.RowsFallen = 1;
 
-  // The speed moves from this round's towards the next round's as the goal
-  // comes nearer; halves round to even.
-  const int s1 = FallDelayOfRound(ctx, ctx.RoundNumber);
-  const int s2 = FallDelayOfRound(ctx, ctx.RoundNumber + 1);
-  int& delay = ctx.falling.CurrentFallDelay;
-  if (ctx.LinesGoal > 0) {
-    const float speed = static_cast<float>(s2) + static_cast<float>(ctx.LinesLeft * (s1 - s2)) /
-                                                     static_cast<float>(ctx.LinesGoal);
-    delay = static_cast<int>(std::nearbyint(speed));
-  } else {
-    delay = s1;
-  }
+  const int delay = FallDelayNow(ctx);
+  ctx.falling.CurrentFallDelay = delay;
 
   pp.FallCountdown = kSpawnCountdown;
   if (delay > kSpawnCountdown || ctx.DemoMode) pp.FallCountdown = delay;
 
-  if (ctx.DemoMode) {
-    ctx.demo.deadline = ctx.platform.Clock() + ctx.DemoThinkTime;
-    const play::Placement plan = PlanPlacement(ctx, pp.Piece, pp.NextPiece, pp.Column);
-    pp.PendingTurns = (plan.frame - pp.Frame + 4) % def.rotations;
-    if (pp.Column > plan.column) {
-      pp.PendingLeft = pp.Column - plan.column;
-    } else if (pp.Column < plan.column) {
-      pp.PendingRight = plan.column - pp.Column;
-    }
-    if (plan.column > plan.slideColumn) {
-      pp.SlideLeft = plan.column - plan.slideColumn;
-    } else if (plan.column < plan.slideColumn) {
-      pp.SlideRight = plan.slideColumn - plan.column;
-    }
-  }
+  if (ctx.DemoMode) QueueDemoMoves(ctx, pp);
   ctx.falling.DemoPacing = ctx.DemoMode;
 }
 
@@ -243,21 +249,9 @@ void Show(PlayContext& ctx) {
   TickCountdowns(ctx);
 }
 
-// One pass of the loop for player p.
-void Pass(PlayContext& ctx, int p) {
-  play::PlayerPiece& pp = ctx.players[p];
-  if (p == 1 && ctx.players[1].FallCountdown > 0 && ctx.players[2].FallCountdown > 0) {
-    WaitFrames(ctx, 1);
-    TickCountdowns(ctx);
-  }
-  if (p == 1) {
-    const KeyString key = ctx.platform.PollKey();
-    if (!key.empty() && !HandleKey(ctx, key)) return;
-  }
-  if (ctx.DemoMode && PendingCount(pp) == 0) pp.Dropping = true;
-  if (pp.FallCountdown > 0 && PendingCount(pp) == 0) return;
-  if (ctx.falling.DemoPacing && pp.FallCountdown > 0) return;
-
+// The queued moves and turn that are legal now, each shown as it is made.
+// A turn that does not fit may shift the piece up to two columns.
+void MakePendingMoves(PlayContext& ctx, play::PlayerPiece& pp) {
   if (pp.PendingLeft > 0 && Legal(ctx, pp.Piece, pp.Frame, pp.Row, pp.Column - 1)) {
     pp.Column -= 1;
     pp.PendingLeft -= 1;
@@ -280,29 +274,13 @@ void Pass(PlayContext& ctx, int p) {
       }
     }
   }
-  if (pp.FallCountdown > 0) return;
+}
 
-  // The fall step: the other player's piece is tested before the Well.
-  const int below = pp.Row + 1;
-  if (!ClearOfOtherPiece(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
-    WaitFrames(ctx, 1);
-    TickCountdowns(ctx);
-    return;
-  }
-  if (!PieceFits(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
-    if (pp.SlideLeft > 0 || pp.SlideRight > 0) {
-      // The demo's slide moves run now that the piece rests.
-      pp.PendingLeft = pp.SlideLeft;
-      pp.PendingRight = pp.SlideRight;
-      pp.SlideLeft = pp.SlideRight = 0;
-      pp.FallCountdown = kSlidePause;
-      ctx.falling.DemoPacing = false;
-      return;
-    }
-    LandPiece(ctx, p);
-    return;
-  }
-  pp.Row = below;
+// The piece falls a row, and its countdown starts again: shorter each row
+// while it is dropped.
+void FallOneRow(PlayContext& ctx, int p) {
+  play::PlayerPiece& pp = ctx.players[p];
+  pp.Row += 1;
   RefreshFallingPieces(ctx);
   if (pp.Dropping) {
     pp.FallCountdown = pp.DropDelay / 3;
@@ -315,6 +293,44 @@ void Pass(PlayContext& ctx, int p) {
   pp.RowsFallen += 1;
   if (pp.Dropping) pp.RowsDropped += 1;
   if (ctx.RoundNumber >= kHazardRound && p == 1) HazardStep(ctx);
+}
+
+// One pass of the loop for player p.
+void Pass(PlayContext& ctx, int p) {
+  play::PlayerPiece& pp = ctx.players[p];
+  if (p == 1 && ctx.players[1].FallCountdown > 0 && ctx.players[2].FallCountdown > 0) {
+    WaitFrames(ctx, 1);
+    TickCountdowns(ctx);
+  }
+  if (p == 1) {
+    const KeyString key = ctx.platform.PollKey();
+    if (!key.empty() && !HandleKey(ctx, key)) return;
+  }
+  if (ctx.DemoMode && PendingCount(pp) == 0) pp.Dropping = true;
+  if (pp.FallCountdown > 0 && PendingCount(pp) == 0) return;
+  if (ctx.falling.DemoPacing && pp.FallCountdown > 0) return;
+  MakePendingMoves(ctx, pp);
+  if (pp.FallCountdown > 0) return;
+
+  // The fall step: the other player's piece is tested before the Well.
+  const int below = pp.Row + 1;
+  if (!ClearOfOtherPiece(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
+    WaitFrames(ctx, 1);
+    TickCountdowns(ctx);
+    return;
+  }
+  if (PieceFits(ctx, pp.Piece, pp.Frame, below, pp.Column)) {
+    FallOneRow(ctx, p);
+  } else if (pp.SlideLeft > 0 || pp.SlideRight > 0) {
+    // The demo's slide moves run now that the piece rests.
+    pp.PendingLeft = pp.SlideLeft;
+    pp.PendingRight = pp.SlideRight;
+    pp.SlideLeft = pp.SlideRight = 0;
+    pp.FallCountdown = kSlidePause;
+    ctx.falling.DemoPacing = false;
+  } else {
+    LandPiece(ctx, p);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,9 @@
 #ifdef ZANTIL_HAVE_WEB
 #include "hosts/web/web_display.h"
 #endif
+#ifdef ZANTIL_HAVE_NET
+#include "shell/net_play.h"
+#endif
 
 namespace {
 
@@ -129,6 +132,25 @@ int main(int argc, char** argv) {
     return 1;
 #endif
 
+#ifdef ZANTIL_HAVE_NET
+  // Network play: a guest or watcher takes the run from the host first (its
+  // rate, seed, date and files); the host waits for its partner below, with
+  // its display showing how to join.
+  NetPlay net(options);
+  if (net.Active()) {
+    const bool host = options.net.mode == platform::NetOptions::Mode::Host;
+    if (!(host ? net.Open(options.run, &error) : net.Join(options.run, &error))) {
+      std::cerr << "zantil: " << error << "\n";
+      return 1;
+    }
+  }
+#else
+  if (options.net.mode != platform::NetOptions::Mode::Local) {
+    std::cerr << "zantil: this build has no network play\n";
+    return 1;
+  }
+#endif
+
 #if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
   // SDL2 comes with the window's module, loaded only to show the window. A
   // window that cannot be shown (no module, or no display that opens) is
@@ -142,52 +164,68 @@ int main(int argc, char** argv) {
   }
 #endif
 
-  std::unique_ptr<platform::Platform> machine;
+  std::unique_ptr<platform::Display> display;
+  std::unique_ptr<platform::SoundService> sound;
   if (options.display == Options::Display::None) {
     // An hour of the game's time without keys once the script is used up.
     if (!options.run.frames)
       options.run.idleFrames = static_cast<std::uint64_t>(options.run.hz * 3600);
-    machine = platform::MakeHeadlessPlatform(options.run, SecondsSinceMidnightNow(),
-                                             platform::MakeHeadlessSound(options.run));
+    display = std::make_unique<platform::HeadlessDisplay>(
+        options.run.hz, options.net.clock.value_or(SecondsSinceMidnightNow()));
+    sound = platform::MakeHeadlessSound(options.run);
   } else if (options.display == Options::Display::Terminal) {
     // The sound first: whatever it reports comes before the game has the
     // terminal.
 #ifdef ZANTIL_HAVE_WINDOW
-    auto sound = MakeTerminalSound(options.run);
+    sound = MakeTerminalSound(options.run);
 #else
-    std::unique_ptr<platform::SoundService> sound = std::make_unique<platform::SilentSound>();
+    sound = std::make_unique<platform::SilentSound>();
 #endif
-    auto display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
+    display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
     if (!display) {
       std::cerr << "zantil: " << error << "\n";
       return 1;
     }
-    machine =
-        std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
   } else {
 #if defined(ZANTIL_HAVE_WEB)
     // In the browser the page is the game's window.
-    machine = std::make_unique<platform::Platform>(
-        options.run, platform::MakeWebDisplay(options.run), platform::MakeWebSound(options.run));
+    display = platform::MakeWebDisplay(options.run);
+    sound = platform::MakeWebSound(options.run);
 #elif defined(ZANTIL_HAVE_WINDOW)
-    auto sound = windowHost->makeSound(options.run);
-    machine =
-        std::make_unique<platform::Platform>(options.run, std::move(window), std::move(sound));
+    display = std::move(window);
+    sound = windowHost->makeSound(options.run);
 #else
     std::cerr << "zantil: this build has no window; run with --display=none\n";
     return 1;
 #endif
   }
+#ifdef ZANTIL_HAVE_NET
+  if (net.Active()) {
+    display = net.Wrap(std::move(display), options.run, &error);
+    if (!display) {
+      if (error.empty()) return 0;  // the host's window closed while it waited
+      std::cerr << "zantil: " << error << "\n";
+      return 1;
+    }
+  }
+#endif
+  auto machine =
+      std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
 
   Context ctx(*machine);
   // A gamepad's presses enter the queue as the keys the players have bound.
   machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
   machine->SetKeyHelp([&ctx] { return KeyHelpLines(ctx.KeyBindings); });
+#ifdef ZANTIL_HAVE_NET
+  net.Attach(ctx);
+#endif
   int status = 0;
+  bool quit = false;
   try {
     ProgramMain(ctx);
   } catch (const platform::RunEnded&) {
   } catch (const platform::QuitRequested&) {
+    quit = true;
     OrderlyQuit(ctx);
     machine->ModeReset();
   } catch (const platform::PlatformError& failure) {
@@ -200,6 +238,13 @@ int main(int argc, char** argv) {
     status = 1;
   }
   machine->FinishRun();
+#ifdef ZANTIL_HAVE_NET
+  // The other side ended the session: say why.
+  if (const auto why = net.Finish(quit); !why.empty()) {
+    std::cerr << "zantil: " << why << "\n";
+    machine->ShowMessage(why);
+  }
+#endif
   // A file whose latest save failed: the player must learn of it.
   const auto problems = machine->SaveProblems();
   if (!problems.empty()) {

@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -49,6 +50,16 @@ bool Fail(std::string* error, const std::string& why) {
 std::string Quoted(const std::string& word) { return platform::QuotedWord(word); }
 
 using Group = OptionSpec::Group;
+
+// --host, --join, --watch: one of them, with its address.
+bool SetNetMode(platform::NetOptions::Mode mode, const std::string& address, Options& options,
+                std::string* error) {
+  if (options.net.mode != platform::NetOptions::Mode::Local && options.net.mode != mode)
+    return Fail(error, "--host, --join and --watch go one at a time");
+  options.net.mode = mode;
+  options.net.address = address;
+  return true;
+}
 
 // The options, each with its parser. --help lists them by group in this order.
 const OptionSpec kOptions[] = {
@@ -158,6 +169,42 @@ const OptionSpec kOptions[] = {
        options.dir = value;
        return true;
      }},
+    {"--host", "ADDRESS:PORT", Group::Playing,
+     "play TEAM over the network: wait for a partner on ADDRESS:PORT (default "
+     "0.0.0.0:7086) and show the join code; the host plays BLUE",
+     [](const std::string& value, Options& options, std::string* error) {
+       return SetNetMode(platform::NetOptions::Mode::Host, value, options, error);
+     },
+     nullptr, true},
+    {"--join", "ADDRESS:PORT", Group::Playing,
+     "join a host as RED, with --code; the guest plays with its own BLUE keys",
+     [](const std::string& value, Options& options, std::string* error) {
+       return SetNetMode(platform::NetOptions::Mode::Join, value, options, error);
+     }},
+    {"--watch", "ADDRESS:PORT", Group::Playing,
+     "follow a host's game without playing, with --code",
+     [](const std::string& value, Options& options, std::string* error) {
+       return SetNetMode(platform::NetOptions::Mode::Watch, value, options, error);
+     }},
+    {"--code", "CODE", Group::Playing,
+     "the join code the host showed; on the host, fixes the code",
+     [](const std::string& value, Options& options, std::string* error) {
+       if (value.size() > 8 || !std::all_of(value.begin(), value.end(), [](char c) {
+             return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           }))
+         return Fail(error, "--code takes up to 8 letters: " + Quoted(value));
+       options.net.code = value;
+       return true;
+     }},
+    {"--delay", "N", Group::Playing,
+     "network play: the input delay in frames (default: chosen from the round trip)",
+     [](const std::string& value, Options& options, std::string* error) {
+       unsigned long long number = 0;
+       if (!ParseUnsigned(value, number) || number < 1 || number > 60)
+         return Fail(error, "--delay takes a number of frames from 1 to 60: " + Quoted(value));
+       options.net.delay = static_cast<int>(number);
+       return true;
+     }},
     {"--help", nullptr, Group::Playing, "show this help and exit",
      [](const std::string&, Options& options, std::string*) {
        options.help = true;
@@ -230,6 +277,22 @@ const OptionSpec kOptions[] = {
        options.run.audioOut = value;
        return true;
      }},
+    {"--clock", "SECONDS", Group::Testing,
+     "the clock at the first frame, in seconds since midnight (headless runs, replays)",
+     [](const std::string& value, Options& options, std::string* error) {
+       double real = 0;
+       if (!ParseReal(value, real) || real < 0 || real >= 86400)
+         return Fail(error, "--clock takes seconds since midnight, 0 to 86399: " + Quoted(value));
+       options.net.clock = real;
+       return true;
+     }},
+    {"--realtime", nullptr, Group::Testing,
+     "headless network play keeps the frame rate instead of running as fast as "
+     "both sides can",
+     [](const std::string&, Options& options, std::string*) {
+       options.net.realtime = true;
+       return true;
+     }},
 };
 
 // Appends text to out in lines of at most `width` characters, each but the
@@ -288,7 +351,9 @@ std::string UsageText() {
       std::string left = "  ";
       if (option.alias) left += std::string(option.alias) + ", ";
       left += option.name;
-      if (option.value) left += std::string("=") + option.value;
+      if (option.value)
+        left += option.valueOptional ? std::string("[=") + option.value + "]"
+                                     : std::string("=") + option.value;
       text += left;
       AppendWrapped(text, left.size(), option.help);
     }
@@ -334,7 +399,7 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
       if (name == candidate.name || (candidate.alias && name == candidate.alias)) option = &candidate;
     }
     if (!option) return fail("unknown option " + platform::QuotedWord(name));
-    if (option->value && (!hasValue || value.empty())) {
+    if (option->value && !option->valueOptional && (!hasValue || value.empty())) {
       return fail("option " + platform::QuotedWord(name) + " needs a value (" +
                   platform::QuotedWord(name) + "=...)");
     }
@@ -349,6 +414,11 @@ bool ParseOptions(const std::vector<std::string>& args, Options& options, std::s
     text += word;
   }
   options.run.commandLine = text;
+  using Mode = platform::NetOptions::Mode;
+  if (options.net.mode == Mode::Local && !options.net.code.empty())
+    return fail("--code goes with --host, --join or --watch");
+  if ((options.net.mode == Mode::Join || options.net.mode == Mode::Watch) && options.net.code.empty())
+    return fail("--join and --watch need the host's join code (--code=CODE)");
   return true;
 }
 

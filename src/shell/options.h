@@ -9,6 +9,7 @@
 
 #include "platform/platform.h"
 #include "hosts/terminal/terminal_options.h"
+#include "hosts/net/net_options.h"
 #include "hosts/window/window_options.h"
 
 namespace zantil {
@@ -22,6 +23,7 @@ struct Options {
   platform::RunConfig run;
   WindowOptions window;
   platform::TerminalOptions terminal;
+  platform::NetOptions net;
   std::string keysFile;  // --keys, loaded into run.script
   // --dir; without it the per-user data folder holds the key and score files.
   std::optional<std::filesystem::path> dir;
@@ -40,6 +42,7 @@ struct OptionSpec {
   // Stores the value (empty for a flag) in options, or says why it cannot.
   bool (*apply)(const std::string& value, Options& options, std::string* error);
   const char* alias = nullptr;  // a short form, as "-h"
+  bool valueOptional = false;   // the value may be left out ("--host")
 };
 
 // Every option, in the order --help lists them within their group.

@@ -5,7 +5,7 @@
 'use strict';
 var kCache = 'zantil-@VERSION@';
 var kFiles = ['./', 'index.html', 'zantil.js', 'zantil.wasm', 'ZANTIL.FNT', 'ZANTIL.SCR',
-              'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
+              'zantil.png', 'manifest.webmanifest', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', function (event) {
   event.waitUntil(caches.open(kCache).then(function (cache) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,9 +17,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hosts/window/audio.h"
 #include "hosts/window/gamepads.h"
+#include "platform/icon_mark.h"
 #include "platform/keymap.h"
 #include "platform/overlay.h"
 #include "platform/real_time.h"
@@ -27,6 +30,17 @@
 namespace zantil::platform {
 
 namespace {
+
+// The game's mark as the window's icon (task bar, title bar, window list).
+void SetWindowIcon(SDL_Window* window) {
+  constexpr int kSize = 64;
+  std::vector<std::uint32_t> pixels = DrawIconMark(kSize);
+  if (SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(
+          pixels.data(), kSize, kSize, 32, kSize * 4, SDL_PIXELFORMAT_ARGB8888)) {
+    SDL_SetWindowIcon(window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
 
 // The children of the main thread (where SDL starts a message box's own
 // process), read in a signal handler: open, read and kill only.
@@ -307,6 +321,7 @@ class SdlDisplay final : public Display {
       SDL_RenderClear(renderer_);
       SDL_RenderPresent(renderer_);
     }
+    SetWindowIcon(window_);
     SDL_StartTextInput();
     timer_.Start();
     return true;
