@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
   net.Attach(ctx);
 #endif
   int status = 0;
-  bool quit = false;
+  [[maybe_unused]] bool quit = false;  // read by network play only
   try {
     ProgramMain(ctx);
   } catch (const platform::RunEnded&) {
