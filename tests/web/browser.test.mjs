@@ -5,7 +5,7 @@
 //   ZANTIL_SITE=build-web/site ZANTIL_BIN=build/bin/zantil node --test browser.test.mjs
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -126,6 +126,35 @@ async function screenBecomes(page, chars, what) {
   }
 }
 
+// The page's canvas against a PNG the headless build wrote, each picture
+// pixel enlarged by the canvas's whole multiple.
+function compareWithShot(page, url) {
+  return page.evaluate(async (src) => {
+    const image = new Image();
+    image.src = src;
+    await image.decode();
+    const scratch = document.createElement('canvas');
+    scratch.width = image.width;
+    scratch.height = image.height;
+    const context = scratch.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const want = context.getImageData(0, 0, image.width, image.height).data;
+    const screen = document.getElementById('screen');
+    const got = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
+    const multiple = screen.width / image.width;
+    let differing = 0;
+    for (let y = 0; y < screen.height; ++y) {
+      for (let x = 0; x < screen.width; ++x) {
+        const g = (y * screen.width + x) * 4;
+        const w = (Math.floor(y / multiple) * image.width + Math.floor(x / multiple)) * 4;
+        if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2]) ++differing;
+      }
+    }
+    return { width: image.width, height: image.height, multiple,
+      canvas: [screen.width, screen.height], differing, frame: Module.zantilWeb.shownFrame() };
+  }, url);
+}
+
 const base = `seed=${seed}&date=${date}`;
 
 // The pages run in real time, side by side.
@@ -133,30 +162,7 @@ describe('the web build', { concurrency: true }, () => {
   test('the canvas at a chosen frame equals the headless screenshot', async () => {
     const page = await openPage(`${base}&keys=/test/short_game.keys&frames=${shotFrame}`);
     await page.waitForFunction(() => Module.zantilWeb.state === 'ended', { timeout: 60000 });
-    const result = await page.evaluate(async () => {
-      const image = new Image();
-      image.src = '/test/shot.png';
-      await image.decode();
-      const scratch = document.createElement('canvas');
-      scratch.width = image.width;
-      scratch.height = image.height;
-      const context = scratch.getContext('2d');
-      context.drawImage(image, 0, 0);
-      const want = context.getImageData(0, 0, image.width, image.height).data;
-      const screen = document.getElementById('screen');
-      const got = screen.getContext('2d').getImageData(0, 0, screen.width, screen.height).data;
-      const multiple = screen.width / image.width;
-      let differing = 0;
-      for (let y = 0; y < screen.height; ++y) {
-        for (let x = 0; x < screen.width; ++x) {
-          const g = (y * screen.width + x) * 4;
-          const w = (Math.floor(y / multiple) * image.width + Math.floor(x / multiple)) * 4;
-          if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2]) ++differing;
-        }
-      }
-      return { width: image.width, height: image.height, multiple,
-        canvas: [screen.width, screen.height], differing, frame: Module.zantilWeb.shownFrame() };
-    });
+    const result = await compareWithShot(page, '/test/shot.png');
     assert.deepEqual([result.width, result.height], [640, 350]);
     assert.equal(result.frame, shotFrame);
     assert.ok(Number.isInteger(result.multiple) && result.multiple >= 1, `canvas ${result.canvas}`);
@@ -189,5 +195,77 @@ describe('the web build', { concurrency: true }, () => {
     await screenBecomes(page, expected.scored, 'the tables with the new score');
     assert.deepEqual(page.errors, []);
     await page.browserContext().close();
+  });
+});
+
+// A network game on loopback: a headless host plays BLUE from its key
+// script, the page joins it and plays RED with its own BLUE keys (the
+// cursor keys, typed here at whatever frame the page is at), and a second
+// page watches. The session ends at the same frame on every side, where
+// all three must show the same picture.
+describe('a network game', () => {
+  const netFrames = 1000;
+  const hostKeys = ['100 Space', '200 Space', '300 G', '315 1', '400 Left', '401 Left',
+    '402 Down', '550 Right', '551 Right', '552 Down', ''].join('\n');
+
+  // The host in `dir`, bounded in time; resolves with its port once it
+  // listens.
+  function startHost(dir) {
+    fs.mkdirSync(dir, { recursive: true });
+    fs.writeFileSync(path.join(dir, 'host.keys'), hostKeys);
+    const host = spawn(zantil, ['--display=none', '--host=127.0.0.1:0', '--code=WEBT',
+      `--seed=${seed}`, `--date=${date}`, '--clock=0', '--dir=.', `--assets=${path.dirname(zantil)}`,
+      '--keys=host.keys', `--frames=${netFrames}`, '--screenshot=shot.png', '--record=record.keys'],
+    { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
+    let output = '';
+    host.stderr.on('data', (data) => { output += data; });
+    host.ended = new Promise((resolve) => host.on('exit', (code) => resolve(code)));
+    host.port = new Promise((resolve, reject) => {
+      host.stdout.on('data', (data) => {
+        output += data;
+        const found = /hosting on 127\.0\.0\.1:(\d+)/.exec(output);
+        if (found) resolve(Number(found[1]));
+      });
+      host.ended.then((code) => reject(new Error(`the host ended (${code}) before it listened: ${output}`)));
+    });
+    host.output = () => output;
+    return host;
+  }
+
+  async function press(page, keys) {
+    for (const key of keys) await page.keyboard.press(key);
+  }
+
+  test('the page joins a headless host and a page watches: the same picture at the last frame', async () => {
+    const dir = path.join(work, 'net');
+    const host = startHost(dir);
+    try {
+      const port = await host.port;
+      const guest = await openPage(`join=127.0.0.1:${port}&code=webt`);
+      await frameReached(guest, 300);
+      const watcher = await openPage(`watch=127.0.0.1:${port}&code=WEBT`);
+      await frameReached(guest, 450);
+      await press(guest, ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowDown']);
+      await frameReached(guest, 650);
+      await press(guest, ['ArrowRight', 'ArrowDown']);
+      for (const page of [guest, watcher]) {
+        await page.waitForFunction(() => Module.zantilWeb.state === 'ended', { timeout: 60000 });
+      }
+      assert.equal(await host.ended, 0, host.output());
+      for (const [who, page] of [['the guest', guest], ['the watcher', watcher]]) {
+        const result = await compareWithShot(page, '/test/net/shot.png');
+        assert.equal(result.frame, netFrames, who);
+        assert.equal(result.differing, 0, `pixels of ${who} that differ from the host's screenshot`);
+        assert.deepEqual(page.errors, [], who);
+        await page.browserContext().close();
+      }
+      // The page's cursor keys went through the session as RED's keys.
+      const record = fs.readFileSync(path.join(dir, 'record.keys'), 'utf8');
+      const keys = record.split('\n').filter((line) => /^\d/.test(line))
+        .flatMap((line) => line.split(' ').slice(1));
+      for (const red of ['4', '6', '8', '2']) assert.ok(keys.includes(red), `RED's ${red} in ${record}`);
+    } finally {
+      host.kill();
+    }
   });
 });
