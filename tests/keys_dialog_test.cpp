@@ -1,6 +1,7 @@
 #include "frontend/keys_dialog.h"
 
 #include "front_fixture.h"
+#include "platform/glyphs.h"
 
 namespace zantil {
 namespace {
@@ -31,6 +32,16 @@ TEST_F(KeysDialogTest, NoAndEscapeKeepTheKeysAndOtherAnswersAreRefused) {
   Type({"?", "N", "N"});
   KeysDialog(*ctx);
   EXPECT_TRUE(tones.empty());
+}
+
+TEST_F(KeysDialogTest, TheSpaceBarsBoxSaysSp) {
+  ctx->KeyBindings[2][4] = " ";
+  Type({"n", "n"});
+  KeysDialog(*ctx);
+  EXPECT_EQ(Glyph(Shown(), 18, 10), glyph::SmallLetter('S'));
+  EXPECT_EQ(Glyph(Shown(), 18, 11), glyph::SmallLetter('P'));
+  EXPECT_EQ(Glyph(Shown(), 17, 9), glyph::KeyFrameTopLeft) << "in the box of a one-letter key";
+  EXPECT_EQ(Glyph(Shown(), 18, 12), glyph::KeyFrameRight);
 }
 
 TEST_F(KeysDialogTest, NewKeysAreHeldAsCapitalsAndAnyKeyIsTaken) {

@@ -8,6 +8,7 @@
 #include "display/paint.h"
 #include "frontend/frontend_context.h"
 #include "frontend/keyfile.h"
+#include "platform/glyphs.h"
 #include "platform/keymap.h"
 #include "play/wells.h"
 
@@ -70,6 +71,13 @@ void PaintKeyLine(FrontendContext& ctx, int p, const Keys& keys, int k, int colo
   const int row = 3 * k + 3;
   PaintBigText(ctx, kLabels[k - 1], colour, kBlack, At{row, x + 5}, display::kDrawingPage);
   PaintBoxedBigText(ctx, DisplayText(keys[k - 1]), colour, At{row, x + 2}, display::kDrawingPage);
+  // The space bar has no letter of its own: its box says SP in the small
+  // lettering.
+  if (keys[k - 1] == " ") {
+    const std::string sp{static_cast<char>(glyph::SmallLetter('S')),
+                         static_cast<char>(glyph::SmallLetter('P'))};
+    PaintText(ctx, sp, colour, kBlack, At{row, x + 2}, display::kDrawingPage);
+  }
 }
 
 KeyString NextKey(FrontendContext& ctx) {

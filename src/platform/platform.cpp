@@ -68,9 +68,12 @@ void Platform::WaitRetrace() {
 }
 
 void Platform::BeginFrame() {
-  if (frame_ == 0 && !sound_->Problem().empty()) {
+  // A sound that opens at its first note may find its problem late: it is
+  // told once, when it is known.
+  if (!soundProblemTold_ && !sound_->Problem().empty()) {
+    soundProblemTold_ = true;
     notice_ = sound_->Problem();
-    noticeUntil_ = static_cast<std::uint64_t>(kNoticeSeconds * config_.hz);
+    noticeUntil_ = frame_ + static_cast<std::uint64_t>(kNoticeSeconds * config_.hz);
     ShowStatus();
   } else if (!notice_.empty() && frame_ >= noticeUntil_) {
     notice_.clear();

@@ -73,6 +73,36 @@ void FinishPieces(PlayContext& ctx) {
   ctx.CurrentPlayer = current;
 }
 
+// The fall delay of the piece now spawned: the speed moves from this
+// round's towards the next round's as the goal comes nearer; halves round
+// to even.
+int FallDelayNow(const PlayContext& ctx) {
+  const int s1 = FallDelayOfRound(ctx, ctx.RoundNumber);
+  const int s2 = FallDelayOfRound(ctx, ctx.RoundNumber + 1);
+  if (ctx.LinesGoal <= 0) return s1;
+  const float speed = static_cast<float>(s2) + static_cast<float>(ctx.LinesLeft * (s1 - s2)) /
+                                                   static_cast<float>(ctx.LinesGoal);
+  return static_cast<int>(std::nearbyint(speed));
+}
+
+// The demo player plans the new piece's place: the turns and moves that
+// take it there, and the slide it makes once it rests.
+void QueueDemoMoves(PlayContext& ctx, play::PlayerPiece& pp) {
+  ctx.demo.deadline = ctx.platform.Clock() + ctx.DemoThinkTime;
+  const play::Placement plan = PlanPlacement(ctx, pp.Piece, pp.NextPiece, pp.Column);
+  pp.PendingTurns = (plan.frame - pp.Frame + 4) % Def(ctx, pp.Piece).rotations;
+  if (pp.Column > plan.column) {
+    pp.PendingLeft = pp.Column - plan.column;
+  } else if (pp.Column < plan.column) {
+    pp.PendingRight = plan.column - pp.Column;
+  }
+  if (plan.column > plan.slideColumn) {
+    pp.SlideLeft = plan.column - plan.slideColumn;
+  } else if (plan.column < plan.slideColumn) {
+    pp.SlideRight = plan.slideColumn - plan.column;
+  }
+}
+
 void SpawnPiece(PlayContext& ctx, int p) {
   play::PlayerPiece& pp = ctx.players[p];
   const int choices = 7 * ctx.SkillLevel;
@@ -103,37 +133,13 @@ void SpawnPiece(PlayContext& ctx, int p) {
   pp.Dropping = false;
   pp.RowsDropped = pp.RowsFallen = 1;
 
-  // The speed moves from this round's towards the next round's as the goal
-  // comes nearer; halves round to even.
-  const int s1 = FallDelayOfRound(ctx, ctx.RoundNumber);
-  const int s2 = FallDelayOfRound(ctx, ctx.RoundNumber + 1);
-  int& delay = ctx.falling.CurrentFallDelay;
-  if (ctx.LinesGoal > 0) {
-    const float speed = static_cast<float>(s2) + static_cast<float>(ctx.LinesLeft * (s1 - s2)) /
-                                                     static_cast<float>(ctx.LinesGoal);
-    delay = static_cast<int>(std::nearbyint(speed));
-  } else {
-    delay = s1;
-  }
+  const int delay = FallDelayNow(ctx);
+  ctx.falling.CurrentFallDelay = delay;
 
   pp.FallCountdown = kSpawnCountdown;
   if (delay > kSpawnCountdown || ctx.DemoMode) pp.FallCountdown = delay;
 
-  if (ctx.DemoMode) {
-    ctx.demo.deadline = ctx.platform.Clock() + ctx.DemoThinkTime;
-    const play::Placement plan = PlanPlacement(ctx, pp.Piece, pp.NextPiece, pp.Column);
-    pp.PendingTurns = (plan.frame - pp.Frame + 4) % def.rotations;
-    if (pp.Column > plan.column) {
-      pp.PendingLeft = pp.Column - plan.column;
-    } else if (pp.Column < plan.column) {
-      pp.PendingRight = plan.column - pp.Column;
-    }
-    if (plan.column > plan.slideColumn) {
-      pp.SlideLeft = plan.column - plan.slideColumn;
-    } else if (plan.column < plan.slideColumn) {
-      pp.SlideRight = plan.slideColumn - plan.column;
-    }
-  }
+  if (ctx.DemoMode) QueueDemoMoves(ctx, pp);
   ctx.falling.DemoPacing = ctx.DemoMode;
 }
 

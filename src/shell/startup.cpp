@@ -102,6 +102,44 @@ void SetStartPalette(Context& ctx) {
   for (const auto& [reg, value] : kStartPalette) SetPalette(ctx, reg, value);
 }
 
+namespace {
+
+// The logo as the columns the sweep draws, and where it stands.
+void PrepareLogo(Context& ctx) {
+  auto& screen = ctx.screen;
+  for (int c = 1; c <= 17; ++c) {
+    std::string column;
+    for (const auto& row : glyph::Logo) column.push_back(static_cast<char>(row[c - 1]));
+    screen.LogoColumns[c] = column;
+  }
+  screen.logoSweep.Row = WellTop + 5;
+  screen.logoSweep.LeftColumn = 32;
+}
+
+// The title image dissolves in; its lower area is then blanked for the
+// score tables on the drawing page and the title page, while the screen
+// keeps the whole image for now.
+void ShowTitle(Context& ctx) {
+  auto& machine = ctx.platform;
+  auto& screen = ctx.screen;
+  const auto title = machine.LoadImage("ZANTIL.SCR");
+  std::copy_n(title.begin(), std::min<std::size_t>(title.size(), kPageBytes),
+              machine.Adapter().Memory() + TitlePage * kPageBytes);
+  CopyCells(ctx, 2048, TitlePage * kPageBytes, screen.pages.drawing * kPageBytes);
+
+  screen.logoSweep.Tick = -1000;
+  screen.GlowCycling = false;
+  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
+  Dissolve(ctx);
+
+  for (int row = 10; row <= 21; ++row)
+    PaintText(ctx, std::string(row <= 11 ? 61 : 60, ' '), kBlack, kBlack, At{row, 11},
+              display::kDrawingPage);
+  CopyCells(ctx, 2048, screen.pages.drawing * kPageBytes, TitlePage * kPageBytes);
+}
+
+}  // namespace
+
 void StartUp(Context& ctx) {
   auto& machine = ctx.platform;
   auto& screen = ctx.screen;
@@ -129,37 +167,14 @@ void StartUp(Context& ctx) {
 
   LoadCatalogue(ctx);
   for (int i = 0; i < 7; ++i) ctx.PieceTunes[i] = kPieceTunes[i];
-  for (int c = 1; c <= 17; ++c) {
-    std::string column;
-    for (const auto& row : glyph::Logo) column.push_back(static_cast<char>(row[c - 1]));
-    screen.LogoColumns[c] = column;
-  }
-  screen.logoSweep.Row = WellTop + 5;
-  screen.logoSweep.LeftColumn = 32;
+  PrepareLogo(ctx);
 
   ShowPages(ctx, 0, 1);
   ClearPages(ctx, display::kBothPages);
   // The spare page keeps the backdrop the first menu screen is built on.
   PaintBackdrop(ctx, SparePage);
   BuildDissolveOrder(ctx);
-
-  // The title image fills the title page and goes to the drawing page.
-  const auto title = machine.LoadImage("ZANTIL.SCR");
-  std::copy_n(title.begin(), std::min<std::size_t>(title.size(), kPageBytes),
-              machine.Adapter().Memory() + TitlePage * kPageBytes);
-  CopyCells(ctx, 2048, TitlePage * kPageBytes, screen.pages.drawing * kPageBytes);
-
-  screen.logoSweep.Tick = -1000;
-  screen.GlowCycling = false;
-  SetPalette(ctx, display::kGlowRegister, display::kGlowColour);
-  Dissolve(ctx);
-
-  // The lower title area is blanked for the score tables, on the drawing page
-  // and the title page; the screen keeps the whole image for now.
-  for (int row = 10; row <= 21; ++row)
-    PaintText(ctx, std::string(row <= 11 ? 61 : 60, ' '), kBlack, kBlack, At{row, 11},
-              display::kDrawingPage);
-  CopyCells(ctx, 2048, screen.pages.drawing * kPageBytes, TitlePage * kPageBytes);
+  ShowTitle(ctx);
 
   // The colour sweep now runs over the title image's logo.
   screen.savedLogoRow = screen.logoSweep.Row;
