@@ -244,7 +244,7 @@ std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
     std::string folders;
     for (const auto& folder : AssetFolders()) {
       if (!folders.empty()) folders += ", ";
-      folders += folder.string();
+      folders += ShownPath(folder);
     }
     throw PlatformError{"File not found: " + std::string(name) + " (looked in " + folders + ")"};
   }
@@ -254,7 +254,7 @@ std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
                                        std::istreambuf_iterator<char>());
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!DecodeMemoryImage(file, path->string(), bytes, &error)) throw PlatformError{error};
+  if (!DecodeMemoryImage(file, ShownPath(*path), bytes, &error)) throw PlatformError{error};
   return bytes;
 }
 
