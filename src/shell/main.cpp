@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
   }
 #endif
 
+  // A network game goes on whether or not this player watches.
+  if (options.net.mode != platform::NetOptions::Mode::Local) options.window.hold = false;
+
 #if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
   // SDL2 comes with the window's module, loaded only to show the window. A
   // window that cannot be shown (no module, or no display that opens) is
@@ -220,7 +223,7 @@ int main(int argc, char** argv) {
   net.Attach(ctx);
 #endif
   int status = 0;
-  bool quit = false;
+  [[maybe_unused]] bool quit = false;  // read by network play only
   try {
     ProgramMain(ctx);
   } catch (const platform::RunEnded&) {
