@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   // Network play: a guest or watcher takes the run from the host first (its
   // rate, seed, date and files); the host waits for its partner below, with
   // its display showing how to join.
+  options.net.displayPaces = options.display != Options::Display::None;
   NetPlay net(options);
   if (net.Active()) {
     const bool host = options.net.mode == platform::NetOptions::Mode::Host;
