@@ -1,5 +1,7 @@
-// The score file: any bytes load; what loaded saves to exactly the file's
-// 294 bytes and loads back to the same tables, with nothing damaged.
+// The score file: any bytes load, every score a whole number of at most
+// eight digits; what loaded saves to exactly the file's 294 bytes and loads
+// back to the same tables, with nothing damaged.
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -12,6 +14,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte picks today: the file's own date, or another day.
   const char* today = size > 0 && data[0] % 2 ? "03-14-2024" : "12-18-2026";
   const ScoreTableSet loaded = DecodeScoreFile(std::span(data, size), today);
+  for (const auto& table : loaded) {
+    for (int i = 1; i <= TableSize; ++i) {
+      const float score = table[i].score;
+      if (!(score >= 0 && score <= HighestScore) || std::floor(score) != score) std::abort();
+    }
+  }
   const auto saved = EncodeScoreFile(loaded, today);
   if (saved.size() != ScoreFileBytes) std::abort();
   std::vector<int> damaged;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "test_support.h"
@@ -288,6 +289,23 @@ TEST_F(ProgramRun, ALongPathIsCutInEveryMessage) {
     ++lines;
   }
   EXPECT_GE(lines, 3u) << err.substr(0, 1000);  // the key file, the score file, the dump
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ProgramRun, DumpsAndShotsGoOnlyToRegularFiles) {
+  // A FIFO without a reader would hold an ordinary open for ever.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0666), 0);
+  Script("keys.txt", "10 dump=fifo shot=fifo dump=/dev/null\n20 dump=fine.bin\n");
+  EXPECT_EQ(Run("--keys=keys.txt --frames=30 --dir=. --dump=fifo"), 0) << File("err.txt");
+  EXPECT_EQ(File("err.txt"),
+            "zantil: cannot write fifo: it is a FIFO, not a regular file\n"
+            "zantil: cannot write fifo: it is a FIFO, not a regular file\n"
+            "zantil: cannot write /dev/null: it is a device, not a regular file\n"
+            "zantil: cannot write fifo: it is a FIFO, not a regular file\n");
+  EXPECT_EQ(File("fine.bin").size(), 4000u);
 }
 
 }  // namespace

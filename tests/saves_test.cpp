@@ -166,6 +166,12 @@ TEST_F(SavingRun, AKillAtAnyStepOfASaveLeavesEachFileWhollyOldOrWhollyNew) {
       break;
     }
   }
+  // The temporary file that a kill in the middle of a save leaves is removed
+  // by the next save.
+  Reset();
+  ASSERT_EQ(Run("killed", GameScript("ABC"), "env ZANTIL_TEST_KILL_AT_SAVE_STEP=3"), -1);
+  ASSERT_EQ(std::distance(fs::directory_iterator(data_), {}), 4) << "a lock and a temporary";
+  EXPECT_EQ(Run("whole", GameScript("ABC")), 0) << Err("whole");
   // Both files were seen old and new; each save has more than one step.
   EXPECT_TRUE(scoresNew && keysNew);
   EXPECT_GT(step, 8);
