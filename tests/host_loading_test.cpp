@@ -177,8 +177,9 @@ INSTANTIATE_TEST_SUITE_P(Displays, HostLoadingRun, ::testing::ValuesIn(kLoadingC
 #ifdef ZANTIL_TEST_WINDOW
 // The program alone, without the module beside it: asked for a window it
 // says what is missing and what else it can do; started at a terminal
-// without --display it plays there.
-TEST(HostLoading, AMissingModuleIsReported) {
+// without --display it plays there, silent once its first note finds no
+// module. A damaged module is said as such.
+TEST(HostLoading, AMissingOrDamagedModuleIsReported) {
   zantil::testing::TempFolder folder("zantil-nomodule");
   fs::create_directories(folder / "bin");
   for (const char* file : {"zantil", "ZANTIL.FNT", "ZANTIL.SCR"})
@@ -186,25 +187,38 @@ TEST(HostLoading, AMissingModuleIsReported) {
   const std::string exe = (folder / "bin" / "zantil").string();
   const std::string dir = "--dir=" + (folder / "data").string();
   const std::vector<std::string> env{"SDL_VIDEODRIVER=offscreen"};
+  const fs::path module = (folder / "bin" / ZANTIL_TEST_WINDOW_MODULE_FROM_BIN).lexically_normal();
+  const std::string missing = "the window module is not installed: there is no " + module.string();
 
   TracedRun asked;
   asked.Run(exe, {"--display=window", dir}, env, false, folder);
   if (::testing::Test::IsSkipped()) return;
   EXPECT_EQ(asked.status, 1);
-  EXPECT_NE(asked.output.find(
-                "zantil: the window module is not installed: there is no " +
-                (folder / "bin" / ZANTIL_TEST_WINDOW_MODULE_FROM_BIN).lexically_normal().string()),
-            std::string::npos)
-      << asked.output;
+  EXPECT_NE(asked.output.find("zantil: " + missing + "\n"), std::string::npos) << asked.output;
   EXPECT_NE(asked.output.find("--display=terminal"), std::string::npos) << asked.output;
 
+  // Past the title and the menu into a NOVICE game, to its first note.
+  std::ofstream(folder / "play.keys") << "100 Space\n200 Space\n300 1\n";
   TracedRun atTerminal;
-  atTerminal.Run(exe, {"--frames=30", dir}, env, true, folder);
+  atTerminal.Run(exe,
+                 {"--keys=" + (folder / "play.keys").string(), "--hz=700", "--frames=1400", dir},
+                 env, true, folder);
   EXPECT_EQ(atTerminal.status, 0) << atTerminal.Tail();
   EXPECT_NE(atTerminal.output.find("zantil: playing in this terminal (--display=terminal)"),
             std::string::npos)
       << atTerminal.Tail();
+  EXPECT_NE(atTerminal.output.find("zantil: " + missing + "; sound off"), std::string::npos)
+      << atTerminal.Tail();
   EXPECT_FALSE(atTerminal.Loaded("SDL"));
+
+  fs::create_directories(module.parent_path());
+  std::ofstream(module) << "not a module\n";
+  TracedRun damaged;
+  damaged.Run(exe, {"--display=window", dir}, env, false, folder);
+  EXPECT_EQ(damaged.status, 1);
+  EXPECT_NE(damaged.output.find("zantil: the window module cannot be loaded: " + module.string()),
+            std::string::npos)
+      << damaged.output;
 }
 #endif
 

@@ -24,6 +24,7 @@
 #include "display/big_text.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_painter.h"
+#include "platform/glyphs.h"
 #include "platform/keymap.h"
 #include "platform/utf8.h"
 #include "test_support.h"
@@ -376,6 +377,31 @@ TEST(TerminalPainter, PaletteOf256ColoursWithoutTrueColour) {
   Picture p = GamePicture();
   Put(p, 0, 0, 176, 0x1E);
   EXPECT_NE(painter.Paint(p).find("\x1b[38;5;226;48;5;19mI"), std::string::npos);
+}
+
+TEST(TerminalPainter, GlyphStylesWriteLetteringInTheTerminalsLetters) {
+  ScreenPainter painter(Style::Glyphs, ColourDepth::TrueColour);
+  painter.Resize(160, 50);
+  ASSERT_EQ(painter.Scale(), 2);
+  VirtualTerminal screen(160, 50);
+  Picture p = GamePicture();
+  PutText(p, 4, 10, zantil::BigGlyphs("NOVICE"), 0x0D);  // big lettering, 12 cells
+  const std::string small{static_cast<char>(zantil::glyph::SmallDigit(7)), ' ',
+                          static_cast<char>(zantil::glyph::SmallLetter('P')),
+                          static_cast<char>(zantil::glyph::SmallLetter('C')),
+                          static_cast<char>(zantil::glyph::SmallLetter('S')),
+                          static_cast<char>(zantil::glyph::SmallFullStop)};
+  PutText(p, 5, 10, small, 0x05);  // the small lettering
+  Put(p, 6, 10, 219, 0x0C);                                 // a block stays a block
+  screen.Feed(painter.Paint(p));
+  const auto line = [&](int row) {
+    const std::string text = Utf8(screen.Row(row));
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+  };
+  EXPECT_EQ(line(8), "NOVICE");
+  EXPECT_EQ(line(10), "7 PCS.");
+  EXPECT_EQ(screen.At(12, 20).bg, 0xFF0000u);
 }
 
 TEST(TerminalPainter, GlyphStylesDrawTheFontInQuadrantsOrSextants) {

@@ -39,12 +39,12 @@ void DrawOverlayBand(std::vector<std::uint32_t>& pixels,
   const int from = std::max(rows.top, firstRow), to = std::min(rows.bottom, lastRow);
   if (from >= to || pixels.size() < static_cast<std::size_t>(kPictureWidth) * kPictureHeight)
     return;
-  // The picture shows through at a quarter of its brightness, tinted blue.
+  // The picture shows through at a sixth of its brightness, tinted blue.
   for (int y = from * kScanLines; y < to * kScanLines; ++y) {
     std::uint32_t* line = &pixels[static_cast<std::size_t>(y) * kPictureWidth];
     for (int x = 0; x < kPictureWidth; ++x) {
       const std::uint32_t p = line[x];
-      line[x] = ((p >> 2) & 0x3F3F3F) + 0x000020;
+      line[x] = ((p >> 3) & 0x1F1F1F) + ((p >> 5) & 0x070707) + 0x000028;
     }
   }
   constexpr std::uint32_t kInk = 0xFFFFFF;

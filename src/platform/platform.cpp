@@ -68,9 +68,12 @@ void Platform::WaitRetrace() {
 }
 
 void Platform::BeginFrame() {
-  if (frame_ == 0 && !sound_->Problem().empty()) {
+  // A sound that opens at its first note may find its problem late: it is
+  // told once, when it is known.
+  if (!soundProblemTold_ && !sound_->Problem().empty()) {
+    soundProblemTold_ = true;
     notice_ = sound_->Problem();
-    noticeUntil_ = static_cast<std::uint64_t>(kNoticeSeconds * config_.hz);
+    noticeUntil_ = frame_ + static_cast<std::uint64_t>(kNoticeSeconds * config_.hz);
     ShowStatus();
   } else if (!notice_.empty() && frame_ >= noticeUntil_) {
     notice_.clear();
@@ -241,7 +244,7 @@ std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
     std::string folders;
     for (const auto& folder : AssetFolders()) {
       if (!folders.empty()) folders += ", ";
-      folders += folder.string();
+      folders += ShownPath(folder);
     }
     throw PlatformError{"File not found: " + std::string(name) + " (looked in " + folders + ")"};
   }
@@ -251,7 +254,7 @@ std::vector<std::uint8_t> Platform::LoadImage(std::string_view name) const {
                                        std::istreambuf_iterator<char>());
   std::vector<std::uint8_t> bytes;
   std::string error;
-  if (!DecodeMemoryImage(file, path->string(), bytes, &error)) throw PlatformError{error};
+  if (!DecodeMemoryImage(file, ShownPath(*path), bytes, &error)) throw PlatformError{error};
   return bytes;
 }
 

@@ -269,6 +269,7 @@ class Platform {
   // A passing word in the status line (no sound device) until a frame.
   std::string notice_;
   std::uint64_t noticeUntil_ = 0;
+  bool soundProblemTold_ = false;
   std::vector<std::string> overlay_;  // the game's notice over the picture
   std::vector<std::string> help_;     // the key help while it is shown
   KeyHelp keyHelp_;

@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   // Network play: a guest or watcher takes the run from the host first (its
   // rate, seed, date and files); the host waits for its partner below, with
   // its display showing how to join.
+  options.net.displayPaces = options.display != Options::Display::None;
   NetPlay net(options);
   if (net.Active()) {
     const bool host = options.net.mode == platform::NetOptions::Mode::Host;
@@ -150,6 +151,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
+
+  // A network game goes on whether or not this player watches.
+  if (options.net.mode != platform::NetOptions::Mode::Local) options.window.hold = false;
 
 #if defined(ZANTIL_HAVE_WINDOW) && !defined(ZANTIL_HAVE_WEB)
   // SDL2 comes with the window's module, loaded only to show the window. A
@@ -220,7 +224,7 @@ int main(int argc, char** argv) {
   net.Attach(ctx);
 #endif
   int status = 0;
-  bool quit = false;
+  [[maybe_unused]] bool quit = false;  // read by network play only
   try {
     ProgramMain(ctx);
   } catch (const platform::RunEnded&) {

@@ -144,6 +144,11 @@ bool NetPlay::Open(platform::RunConfig& run, std::string* error) {
   start.keyFile = ReadFileBytes(run.dataDir / "ZANTIL.KEY", net::kMaxKeyFileBytes);
   start.scoreFile = ReadFileBytes(run.dataDir / "ZANTIL.SCO", net::kMaxScoreFileBytes);
   d.ownKeys = DecodeKeyFile(start.keyFile).bindings;
+  // Said before a display takes the terminal.
+  std::cout << "zantil: hosting on " << d.address.host << ":" << d.listener->Port()
+            << ", join code " << d.code << "\n"
+            << "zantil: the partner starts: zantil --join=ADDRESS:" << d.listener->Port()
+            << " --code=" << d.code << std::endl;
   return true;
 }
 
@@ -195,17 +200,33 @@ std::unique_ptr<platform::Display> NetPlay::Wrap(std::unique_ptr<platform::Displ
   std::unique_ptr<net::Link> link;
   if (d.options.mode == Mode::Host) {
     const std::string where = d.address.host + ":" + std::to_string(d.listener->Port());
-    std::cout << "zantil: hosting on " << where << ", join code " << d.code << "\n"
-              << "zantil: the partner starts: zantil --join=ADDRESS:" << d.listener->Port()
-              << " --code=" << d.code << std::endl;
     const std::string waiting = "hosting on " + where + ", join code " + d.code;
     display->SetStatus(waiting + " - waiting for a partner");
+    // A display that paces itself shows how to join over a blank screen
+    // while the host waits, a frame at a time.
+    const bool paced = d.options.displayPaces;
+    std::vector<std::string> notice = {"Hosting on " + where, "Join code: " + d.code,
+                                       "Waiting for a partner..."};
+    if (paced) display->SetOverlay(notice);
+    const platform::Picture blank{};
+    std::uint64_t frame = 0;
     for (;;) {
-      d.network.Pump(20ms);
+      if (paced) {
+        display->Present(blank);
+        frame = display->WaitForNextFrame(frame);
+        d.network.Pump(0ms);
+      } else {
+        d.network.Pump(20ms);
+      }
       d.lobby->Poll();
       for (const auto& note : d.lobby->TakeNotes()) {
         std::cerr << "zantil: " << note << std::endl;
         display->SetStatus(waiting + " - " + note);
+        if (paced) {
+          notice.resize(3);
+          notice.push_back(note);
+          display->SetOverlay(notice);
+        }
       }
       if (auto client = d.lobby->TakePlayer()) {
         link = std::move(client->link);
@@ -230,10 +251,13 @@ std::unique_ptr<platform::Display> NetPlay::Wrap(std::unique_ptr<platform::Displ
                                     : net::InputDelayFor(*trip, run.hz);
     d.start.role = net::Role::Player;
     link->Send(net::Encode(d.start));
-    std::cout << "zantil: " << link->Peer() << " joined (round trip " << trip->count()
-              << " ms, input delay " << int(d.start.delay) << " frames); the game begins"
-              << std::endl;
-    display->SetStatus("");
+    const std::string joined = link->Peer() + " joined (round trip " +
+                               std::to_string(trip->count()) + " ms, input delay " +
+                               std::to_string(d.start.delay) + " frames)";
+    // A display on the terminal has it now: the line goes to the status.
+    if (!paced) std::cout << "zantil: " << joined << "; the game begins" << std::endl;
+    display->SetStatus(joined);
+    if (paced) display->SetOverlay({});
     run.frames = d.start.frames ? std::optional<std::uint64_t>(d.start.frames) : std::nullopt;
     setup.side = net::NetDisplay::Side::Host;
     setup.watcherStart = d.start;

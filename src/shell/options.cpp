@@ -65,7 +65,7 @@ bool SetNetMode(platform::NetOptions::Mode mode, const std::string& address, Opt
 const OptionSpec kOptions[] = {
     {"--display", "window|terminal|none", Group::Playing,
      "the game window (the default; with no graphical display, this "
-     "terminal); this terminal, also over SSH, at 80 x 24 characters or more; "
+     "terminal); this terminal, also over SSH, at 80 x 23 characters or more; "
      "or headless: no window, no sound device, virtual time, as fast as the "
      "CPU allows",
      [](const std::string& value, Options& options, std::string* error) {

@@ -55,6 +55,9 @@ class DeferredWindowSound final : public platform::SoundService {
   void Finish() override {
     if (sound_) sound_->Finish();
   }
+  std::string_view Problem() const override {
+    return sound_ ? sound_->Problem() : std::string_view();
+  }
 
  private:
   platform::SoundService& Opened() {
@@ -64,7 +67,7 @@ class DeferredWindowSound final : public platform::SoundService {
         sound_ = host->makeSound(config_);
       } else {
         std::cerr << "zantil: " << error << "; sound off\n";
-        sound_ = std::make_unique<platform::SilentSound>();
+        sound_ = std::make_unique<platform::SilentSound>("no sound: no window module");
       }
     }
     return *sound_;

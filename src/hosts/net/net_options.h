@@ -15,6 +15,7 @@ struct NetOptions {
   std::optional<int> delay;          // --delay, frames; else chosen from the round trip
   bool realtime = false;             // --realtime: a headless session keeps the frame rate
   std::optional<double> clock;       // --clock: seconds since midnight at frame 0
+  bool displayPaces = false;         // the chosen display keeps the frame rate itself
 };
 
 }  // namespace zantil::platform

@@ -413,23 +413,30 @@ std::uint64_t NetDisplay::WaitForNextFrame(std::uint64_t frame) {
   const bool catchingUp =
       setup_.side == Side::Watcher && remoteThrough_ > static_cast<std::int64_t>(frame) + 10;
   if (!catchingUp) innerFrame_ = inner_->WaitForNextFrame(innerFrame_);
+  const auto period = std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(1.0 / setup_.hz));
   if (setup_.pace && !catchingUp) {
-    const auto period = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(1.0 / setup_.hz));
     const auto now = Clock::now();
     if (due_ == Clock::time_point{} || now > due_ + 2 * period) due_ = now;
     due_ += period;
-    while (Clock::now() < due_)
-      Pump(std::chrono::ceil<std::chrono::milliseconds>(due_ - Clock::now()));
+    // One wake a frame, as a local game has: what arrived meanwhile is
+    // taken when the frame begins.
+    std::this_thread::sleep_until(due_);
   }
   frame_ = static_cast<Frame>(frame + 1);
+  // The frame begins once the other side's keys for it are here. A side
+  // that had to wait starts its next frame half a frame later than due, so
+  // that it settles where the keys come in time (a display that paces
+  // itself moves by whole frames instead, as it skips the late ones).
+  if (WaitForKeys(frame_) && setup_.pace) due_ = Clock::now() + period / 2;
   return frame + 1;
 }
 
 bool NetDisplay::HaveKeys(Frame frame) const { return remoteThrough_ >= frame; }
 
-void NetDisplay::WaitForKeys(Frame frame) {
-  if (ended_ || gone_ || HaveKeys(frame)) return;
+bool NetDisplay::WaitForKeys(Frame frame) {
+  Pump(std::chrono::milliseconds(0));
+  if (ended_ || gone_ || HaveKeys(frame)) return false;
   const auto began = Clock::now();
   bool shown = false;
   ++stats_.stalledFrames;
@@ -455,6 +462,7 @@ void NetDisplay::WaitForKeys(Frame frame) {
   if (shown) ShowNetStatus("");
   stats_.longestStall = std::max(stats_.longestStall,
                                  std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - began));
+  return true;
 }
 
 void NetDisplay::TakeLocal(bool& quit) {
@@ -498,8 +506,7 @@ void NetDisplay::TakeLocal(bool& quit) {
 }
 
 void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
-  Pump(0ms);
-  WaitForKeys(frame_);
+  WaitForKeys(frame_);  // (frame 0, which no wait for a frame comes before)
   bool localQuit = false;
   TakeLocal(localQuit);
   localQuit = localQuit || localQuit_;

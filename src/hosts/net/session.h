@@ -167,7 +167,9 @@ class NetDisplay final : public platform::Display {
   void Pump(std::chrono::milliseconds most);
   void Handle(const Message& message);
   bool HaveKeys(Frame frame) const;
-  void WaitForKeys(Frame frame);
+  // Waits until the other side's keys for the frame are here; true when it
+  // had to.
+  bool WaitForKeys(Frame frame);
   void TakeLocal(bool& quit);
   void CheckHashes();
   void PartnerGone(const std::string& why);

@@ -693,8 +693,13 @@ void ScreenPainter::CutGlyphsIntoParts(const std::array<std::uint8_t, kFontBytes
 void ScreenPainter::BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
                               const std::array<bool, kRows>& dirty) {
   for (int row = 0; row < kRows; ++row) {
-    if (!dirty[row]) continue;
-    Cell* out = &picture_[static_cast<std::size_t>(row) * kColumns];
+    if (dirty[row]) TextRow(picture, colours, row, &picture_[static_cast<std::size_t>(row) * kColumns]);
+  }
+}
+
+void ScreenPainter::TextRow(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                            int row, Cell* out) const {
+  {
     std::array<CellLook, kColumns> looks;
     for (int column = 0; column < kColumns; ++column)
       looks[column] = Look(picture, colours, row, column);
@@ -783,16 +788,7 @@ void ScreenPainter::BuildGlyphs(const Picture& picture,
     if (!dirty[row]) continue;
     for (int column = 0; column < kColumns; ++column) {
       const CellLook look = Look(picture, colours, row, column);
-      const TextForm& form = forms_[look.glyph];
       Cell* first = &picture_[static_cast<std::size_t>(row * scale) * width + column * scale];
-      if (form.small && look.visible) {
-        // Small lettering is too fine for blocks: the terminal's own letter
-        // in the cell's upper left character.
-        for (int sy = 0; sy < scale; ++sy)
-          for (int sx = 0; sx < scale; ++sx) first[sy * width + sx] = Cell{U' ', 0, look.bg};
-        first[0] = Cell{form.ch, look.fg, look.bg};
-        continue;
-      }
       const std::uint8_t* parts = &parts_[static_cast<std::size_t>(look.glyph) * scale * scale];
       const int all = sextants ? 63 : 15;
       for (int sy = 0; sy < scale; ++sy) {
@@ -805,6 +801,58 @@ void ScreenPainter::BuildGlyphs(const Picture& picture,
         }
       }
     }
+    WriteLettering(picture, colours, scale, row);
+  }
+}
+
+// Lettering in blocks reads as noise: every run of letters, digits and signs
+// (with the blanks of one or two cells between words) is written as the
+// text style writes it, in the terminal's own letters set close together, in
+// the middle of the cells the run covers.
+void ScreenPainter::WriteLettering(const Picture& picture,
+                                   const std::array<std::uint32_t, 16>& colours, int scale,
+                                   int row) {
+  const auto lettering = [&](int column) {
+    const CellLook look = Look(picture, colours, row, column);
+    const GlyphKind kind = forms_[look.glyph].kind;
+    return look.visible &&
+           (kind == GlyphKind::Letter || kind == GlyphKind::Digit || kind == GlyphKind::Sign);
+  };
+  const auto blank = [&](int column) {
+    const CellLook look = Look(picture, colours, row, column);
+    return !look.visible || forms_[look.glyph].kind == GlyphKind::Blank;
+  };
+  std::array<Cell, kColumns> text;
+  bool haveText = false;
+  const int width = kColumns * scale;
+  for (int column = 0; column < kColumns;) {
+    if (!lettering(column)) {
+      ++column;
+      continue;
+    }
+    const int start = column;
+    int end = column + 1;
+    for (;;) {
+      int next = end;
+      while (next < kColumns && next - end < 2 && blank(next)) ++next;
+      if (next >= kColumns || !lettering(next)) break;
+      end = next + 1;
+    }
+    if (!haveText) {
+      TextRow(picture, colours, row, text.data());
+      haveText = true;
+    }
+    const int cells = end - start;
+    const int line = row * scale + (scale - 1) / 2;
+    for (int sy = 0; sy < scale; ++sy) {
+      Cell* out = &picture_[static_cast<std::size_t>(row * scale + sy) * width];
+      for (int c = start; c < end; ++c)
+        for (int sx = 0; sx < scale; ++sx) out[c * scale + sx] = Cell{U' ', 0, text[c].bg};
+    }
+    Cell* out = &picture_[static_cast<std::size_t>(line) * width];
+    const int left = start * scale + cells * (scale - 1) / 2;
+    for (int i = 0; i < cells; ++i) out[left + i] = text[static_cast<std::size_t>(start + i)];
+    column = end;
   }
 }
 

@@ -126,6 +126,11 @@ class ScreenPainter {
   // Build the rows marked dirty into picture_.
   void BuildText(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
                  const std::array<bool, kRows>& dirty);
+  // One row as the text style draws it: kColumns cells into out.
+  void TextRow(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int row,
+               Cell* out) const;
+  void WriteLettering(const Picture& picture, const std::array<std::uint32_t, 16>& colours,
+                      int scale, int row);
   void BuildGlyphs(const Picture& picture, const std::array<std::uint32_t, 16>& colours, int scale,
                    const std::array<bool, kRows>& dirty);
   using RowSet = std::array<bool, kRows>;

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""Measures network play between two headless instances on 127.0.0.1:
+
+    scripts/measure-net.py ZANTIL [SECONDS]     (default 600: ten minutes)
+
+1. On loopback, both sides keep 70.086 frames per second (--realtime) for
+   SECONDS: the frames run, the frames that waited for the other side, the
+   longest wait, and the achieved rate.
+2. Through a relay that delays each way by 60 ms +- 20 ms
+   (tests/net/relay.py) for a minute: the input delay the host chose from
+   the round trip, and the share of frames that stalled.
+3. The bytes each way per second (WebSocket payload, and with the
+   WebSocket framing of each message).
+4. The CPU the session adds over a local game: the session's CPU time per
+   frame at 70.086 frames per second, less that of the same game run
+   locally, as a share of one core.
+
+Both sides play the TEAM game of tests/net/team_lines.keys (its keys
+split between them), then sit in the menu.
+"""
+import os
+import re
+import resource
+import subprocess
+import sys
+import tempfile
+import time
+
+HZ = 70.086
+here = os.path.dirname(os.path.abspath(__file__))
+root = os.path.dirname(here)
+zantil = os.path.abspath(sys.argv[1])
+seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 600
+session = ["--seed=7", "--date=12-18-2026", "--clock=0"]
+
+
+def cpu_of_children():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+def stats_of(path):
+    values = {}
+    for line in open(path):
+        key, value = line.split()
+        values[key] = float(value)
+    return values
+
+
+def game_keys(work, delay):
+    """The team game split for a delay, without its quit: the sides stay in the menu."""
+    keys = os.path.join(root, "tests", "net", "team_lines.keys")
+    trimmed = os.path.join(work, "team.keys")
+    with open(keys) as source, open(trimmed, "w") as out:
+        out.writelines(line for line in source if not line.rstrip().endswith(" Q"))
+    host, guest = os.path.join(work, "host.keys"), os.path.join(work, "guest.keys")
+    subprocess.run([sys.executable, os.path.join(root, "tests", "net", "split_keys.py"),
+                    trimmed, str(delay), host, guest], check=True)
+    return host, guest
+
+
+def session_run(work, frames, relay=None, delay=None):
+    """Host and guest for `frames` frames at the real rate; both sides' stats."""
+    host_dir, guest_dir = os.path.join(work, "host"), os.path.join(work, "guest")
+    for d in (host_dir, guest_dir):
+        os.makedirs(d, exist_ok=True)
+    host_keys, guest_keys = game_keys(work, delay or 4)
+    env_host = dict(os.environ, ZANTIL_NET_STATS=os.path.join(host_dir, "stats"))
+    env_guest = dict(os.environ, ZANTIL_NET_STATS=os.path.join(guest_dir, "stats"))
+    host_args = [zantil, "--display=none", "--dir=.", "--realtime", "--host=127.0.0.1:0",
+                 "--code=MEAS", "--frames=%d" % frames, "--keys=" + host_keys] + session
+    if delay:
+        host_args.append("--delay=%d" % delay)
+    host = subprocess.Popen(host_args, cwd=host_dir, env=env_host, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    port = None
+    for line in host.stdout:
+        found = re.search(r"hosting on 127\.0\.0\.1:(\d+)", line)
+        if found:
+            port = int(found.group(1))
+            break
+    relay_process = None
+    if relay:
+        relay_process = subprocess.Popen(
+            [sys.executable, os.path.join(root, "tests", "net", "relay.py"), str(port)] + relay,
+            stdout=subprocess.PIPE, text=True)
+        port = int(relay_process.stdout.readline())
+    guest = subprocess.Popen([zantil, "--display=none", "--dir=.", "--realtime",
+                              "--join=127.0.0.1:%d" % port, "--code=MEAS",
+                              "--keys=" + guest_keys], cwd=guest_dir, env=env_guest,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    rest = host.stdout.read()
+    host.wait()
+    guest.wait()
+    if relay_process:
+        relay_process.kill()
+        relay_process.wait()
+    chosen = re.search(r"input delay (\d+) frames", rest)
+    return (stats_of(os.path.join(host_dir, "stats")), stats_of(os.path.join(guest_dir, "stats")),
+            int(chosen.group(1)) if chosen else None)
+
+
+def report(name, host, guest):
+    for side, s in (("host", host), ("guest", guest)):
+        print("  %-5s %d frames in %.1f s (%.3f frames/s), %d stalled (%.2f%%), longest wait %.2f ms"
+              % (side, s["frames"], s["seconds"], s["frames"] / s["seconds"], s["stalled"],
+                 100 * s["stalled"] / s["frames"], s["longest_stall_ms"]))
+    sent, received = host["sent"] / host["seconds"], host["received"] / host["seconds"]
+    # Each message is one WebSocket frame: 2 header bytes from the host, 6
+    # (with the mask) from the guest; about one message a frame each way,
+    # one more every eighth frame for the hash.
+    messages = host["frames"] * (1 + 1 / 8) / host["seconds"]
+    print("  bytes/s host->guest %.0f payload, %.0f framed; guest->host %.0f payload, %.0f framed"
+          % (sent, sent + 2 * messages, received, received + 6 * messages))
+
+
+with tempfile.TemporaryDirectory() as work:
+    frames = int(seconds * HZ)
+    print("1. loopback, %d frames (%.0f s) at %.3f frames/s" % (frames, seconds, HZ))
+    cpu_before = cpu_of_children()
+    host, guest, delay = session_run(os.path.join(work, "loop"), frames, delay=None)
+    session_cpu = cpu_of_children() - cpu_before
+    print("  input delay chosen: %s frames" % delay)
+    report("loopback", host, guest)
+    longest = max(host["longest_stall_ms"], guest["longest_stall_ms"])
+    print("  longest wait for the other side: %.2f ms (one frame: %.2f ms)" % (longest, 1000 / HZ))
+
+    relay_frames = int(60 * HZ)
+    print("2. through a 60 ms +- 20 ms relay, %d frames" % relay_frames)
+    rhost, rguest, rdelay = session_run(os.path.join(work, "relay"), relay_frames,
+                                        relay=["--delay=60", "--jitter=20", "--lifetime=200"])
+    print("  input delay chosen: %s frames" % rdelay)
+    report("relay", rhost, rguest)
+
+    print("3. CPU")
+    local = os.path.join(work, "local")
+    os.makedirs(local)
+    keys = os.path.join(root, "tests", "net", "team_lines.keys")
+    cpu_before = cpu_of_children()
+    subprocess.run([zantil, "--display=none", "--dir=.", "--keys=" + keys,
+                    "--frames=%d" % frames] + session, cwd=local,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    local_cpu = cpu_of_children() - cpu_before
+    per_side = session_cpu / 2
+    added = (per_side - local_cpu) / seconds
+    print("  session: %.2f s CPU a side over %.0f s; the local game: %.2f s; added: %.3f%% of a core"
+          % (per_side, seconds, local_cpu, 100 * added))
