@@ -21,7 +21,8 @@ export NODE_PATH="/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}"
 
 cmake -S "$root" -B "$root/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$root/build" -j"$jobs" --target zantil_assets zantil_icon_files
-emcmake cmake -S "$root" -B "$root/build-web/cmake" -DCMAKE_BUILD_TYPE=Release \
+# Optimised for size: the page is a download, and the game needs little CPU.
+emcmake cmake -S "$root" -B "$root/build-web/cmake" -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DZANTIL_WERROR=ON >/dev/null
 cmake --build "$root/build-web/cmake" -j"$jobs" --target zantil
 

@@ -52,5 +52,53 @@ const DomCase kCases[] = {
 INSTANTIATE_TEST_SUITE_P(Page, DomKeys, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Which keydowns the page takes from the browser, with Tab and F2 bound by
+// a player.
+struct TakeCase {
+  const char* name;
+  DomKeyEvent event;
+  bool taken;
+};
+
+class PageKeys : public ::testing::TestWithParam<TakeCase> {};
+
+TEST_P(PageKeys, OnlyTheGamesKeysAreTaken) {
+  const auto bound = [](const std::string& key) {
+    return key == "\t" || key == std::string("\0\x3c", 2);
+  };
+  const DomKeyEvent& event = GetParam().event;
+  EXPECT_EQ(PageTakesKey(event, MapHostKey(HostKeyFromDom(event)), bound), GetParam().taken);
+}
+
+const TakeCase kTakeCases[] = {
+    {"Letter", {"g", "KeyG"}, true},
+    {"Digit", {"1", "Digit1"}, true},
+    {"Space", {" ", "Space"}, true},
+    {"Arrow", {"ArrowLeft", "ArrowLeft"}, true},
+    {"Escape", {"Escape", "Escape"}, true},
+    {"Backspace", {"Backspace", "Backspace"}, true},
+    {"KeyHelp", {"F1", "F1"}, true},
+    {"CtrlQ", {"q", "KeyQ", true, false}, true},
+    {"AltQ", {"q", "KeyQ", false, true}, true},
+    {"BoundTab", {"Tab", "Tab"}, true},
+    {"BoundF2", {"F2", "F2"}, true},
+    {"Reload", {"F5", "F5"}, false},
+    {"CtrlReload", {"r", "KeyR", true, false}, false},
+    {"Find", {"f", "KeyF", true, false}, false},
+    {"Print", {"p", "KeyP", true, false}, false},
+    {"ZoomIn", {"=", "Equal", true, false}, false},
+    {"TabSwitch", {"1", "Digit1", true, false}, false},
+    {"Back", {"ArrowLeft", "ArrowLeft", false, true}, false},
+    {"AltMenu", {"f", "KeyF", false, true}, false},
+    {"MetaReload", {"r", "KeyR", false, false, true}, false},
+    {"Fullscreen", {"F11", "F11"}, false},
+    {"DevTools", {"F12", "F12"}, false},
+    {"UnboundF3", {"F3", "F3"}, false},
+    {"AltEnterIsThePages", {"Enter", "Enter", false, true}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Page, PageKeys, ::testing::ValuesIn(kTakeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace zantil::platform

@@ -77,10 +77,13 @@ Module.zantilWeb = (function () {
   }
 
   // One copy between memory and storage at a time.
+  var copying = false;
   function sync(populate) {
     var done = syncing.then(function () {
       return new Promise(function (resolve, reject) {
+        copying = true;
         FS.syncfs(populate, function (error) { if (error) reject(error); else resolve(); });
+        copying = false;
       });
     });
     syncing = done.catch(function () {});
@@ -142,6 +145,8 @@ Module.zantilWeb = (function () {
     if (names.length === 0) return Promise.resolve();
     names.forEach(function (name) {
       var entry = journal[name], bytes = decode(entry.bytes);
+      // The storage may have taken it after all, as the page closed.
+      if (sameBytes(stored[name], bytes)) return;
       if (!sameBytes(stored[name], decode(entry.base)) && name === kScores) {
         bytes = rebaseScores(stored[name], decode(entry.base), bytes);
       }
@@ -192,7 +197,15 @@ Module.zantilWeb = (function () {
     addRunDependency('zantil-files');
     FS.mkdir('/assets');
     FS.mkdir('/data');
-    FS.mount(IDBFS, {}, '/data');
+    // A file's fsync (every save makes one) would copy the whole folder to
+    // the storage and wait for it there and then, which a closing page
+    // cannot; the page copies the folder itself once a save is done.
+    var data = FS.mount(IDBFS, {}, '/data');
+    data.mount.type = Object.assign({}, IDBFS, {
+      syncfs: function (mount, populate, done) {
+        if (copying) IDBFS.syncfs(mount, populate, done); else done(null);
+      },
+    });
     var loads = [fetchBytes('ZANTIL.FNT'), fetchBytes('ZANTIL.SCR'),
                  keyScript ? fetchBytes(keyScript) : Promise.resolve(null)];
     Promise.all(loads).then(function (files) {
@@ -239,9 +252,19 @@ Module.zantilWeb = (function () {
   function sameEntry(a, b) {
     return a.score === b.score && sameBytes(a.initials, b.initials);
   }
-  // The entries `saved` added to `base`, filed into `current` as the game
-  // files them (above the first entry they are not below); today's entries
-  // only when `current` holds the same day, or an older one.
+  // The entries of `table` less those of `less`, each taken once.
+  function without(table, less) {
+    var left = less.slice();
+    return table.filter(function (entry) {
+      var known = left.findIndex(function (o) { return sameEntry(o, entry); });
+      if (known >= 0) left.splice(known, 1);
+      return known < 0;
+    });
+  }
+  // The entries `saved` added to `base` and `current` lacks, filed into
+  // `current` as the game files them (above the first entry they are not
+  // below); today's entries only when `current` holds the same day, or an
+  // older one.
   function rebaseScores(current, base, saved) {
     var now = readScores(current), was = readScores(base), then = readScores(saved);
     var newer = dayOf(then.date) > dayOf(now.date);
@@ -251,13 +274,8 @@ Module.zantilWeb = (function () {
         continue;
       }
       if (t === 1 && then.date !== now.date) continue;
-      var old = was.tables[t].slice();
-      then.tables[t].forEach(function (entry) {
-        var known = old.findIndex(function (o) { return sameEntry(o, entry); });
-        if (known >= 0) {
-          old.splice(known, 1);
-          return;
-        }
+      var added = without(then.tables[t], was.tables[t]);
+      without(added, without(now.tables[t], was.tables[t])).forEach(function (entry) {
         var table = now.tables[t];
         var i = table.findIndex(function (o) { return entry.score >= o.score; });
         if (i >= 0) {
@@ -480,12 +498,16 @@ Module.zantilWeb = (function () {
   // code) or stands for a pad's control (data-pad: its bit), so that LEFT,
   // RIGHT, DROP, SUSPEND and ROTATE give BLUE's bound keys, with a held
   // LEFT or RIGHT repeating. Which buttons show follows the screen.
-  var touchHeld = 0, touchTapped = 0;
+  // The buttons held after each press and release, one a reading, so that
+  // a tap quicker than a frame still counts, and two taps count twice.
+  var touchHeld = 0, touchChanges = [];
+  function touchChange(held) {
+    touchHeld = held;
+    if (touchChanges.length < 32) touchChanges.push(held);
+  }
   web.touchReading = function () {
     if (!web.touch) return -1;
-    var reading = touchHeld | touchTapped;
-    touchTapped = 0;
-    return reading;
+    return touchChanges.length ? touchChanges.shift() : touchHeld;
   };
 
   function giveKey(first, second) {
@@ -494,7 +516,9 @@ Module.zantilWeb = (function () {
 
   web.screenKeys = function (keys) {
     document.body.dataset.keys = ['menu', 'play', 'entry'][keys] || 'menu';
+    web.keysFrame = web.shownFrame();
     touchHeld = 0;
+    touchChanges = [];
   };
 
   function setUpTouch() {
@@ -509,8 +533,7 @@ Module.zantilWeb = (function () {
         if (button.setPointerCapture) button.setPointerCapture(event.pointerId);
         button.classList.add('down');
         if (bit) {
-          touchHeld |= bit;
-          touchTapped |= bit;
+          if (!web.held) touchChange(touchHeld | bit);
         } else {
           var key = button.dataset.key.split(',').map(Number);
           giveKey(key[0], key.length > 1 ? key[1] : -1);
@@ -518,7 +541,7 @@ Module.zantilWeb = (function () {
       });
       var up = function () {
         button.classList.remove('down');
-        touchHeld &= ~bit;
+        if (touchHeld & bit) touchChange(touchHeld & ~bit);
       };
       button.addEventListener('pointerup', up);
       button.addEventListener('pointercancel', up);

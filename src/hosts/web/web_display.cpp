@@ -74,6 +74,7 @@ class WebDisplay final : public Display {
       if (Holding()) {
         Hold();
         start_ = emscripten_get_now() - static_cast<double>(frame) * frameMs_;
+        continue;
       }
       double due = start_ + static_cast<double>(next) * frameMs_;
       const double now = emscripten_get_now();
