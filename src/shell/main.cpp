@@ -178,8 +178,8 @@ int main(int argc, char** argv) {
         options.run.hz, options.net.clock.value_or(SecondsSinceMidnightNow()));
     sound = platform::MakeHeadlessSound(options.run);
   } else if (options.display == Options::Display::Terminal) {
-    // The sound first: whatever it reports comes before the game has the
-    // terminal.
+    // The sound opens at its first note; what it reports then is shown
+    // once the game gives the terminal back.
 #ifdef ZANTIL_HAVE_WINDOW
     sound = MakeTerminalSound(options.run);
 #else
