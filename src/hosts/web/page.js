@@ -51,7 +51,7 @@ Module.zantilWeb = (function () {
   var keyScript = params.get('keys');
   if (keyScript) args.push('--keys=/keys.txt');
   if (flag('record')) args.push('--record=/record.keys');
-  Module.arguments = args;
+  Module.arguments = args.concat(Module.zantilNet.args);
 
   Module.printErr = function (text) {
     console.error(text);
@@ -157,6 +157,8 @@ Module.zantilWeb = (function () {
   }
 
   web.fileSaved = function (path) {
+    // A network game's files are the host's: they stay out of the storage.
+    if (path.indexOf(kData) !== 0) return;
     var name = path.slice(path.lastIndexOf('/') + 1);
     var journal = readJournal();
     if (!journal[name]) journal[name] = { base: encode(stored[name]) };
@@ -403,8 +405,9 @@ Module.zantilWeb = (function () {
     wakeUp();
   }
 
+  // A network game goes on (a held page would stop its partner too).
   function hold() {
-    if (web.state !== 'running' || web.held) return;
+    if (web.state !== 'running' || web.held || Module.zantilNet.active) return;
     web.held = true;
     if (audio) audio.suspend();
   }
