@@ -185,6 +185,10 @@ int main(int argc, char** argv) {
 #else
     sound = std::make_unique<platform::SilentSound>();
 #endif
+    if (options.terminal.style == platform::TerminalOptions::Style::Sextants) {
+      std::cerr << "zantil: --terminal=sextants draws in the block sextants of Unicode 13: the "
+                   "terminal's font must have them, or the picture shows scattered bars\n";
+    }
     display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
     if (!display) {
       std::cerr << "zantil: " << error << "\n";
