@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/write.hpp>
@@ -11,6 +12,7 @@
 
 #include "hosts/net/link.h"
 #include "hosts/net/protocol.h"
+#include "hosts/headless/headless.h"
 #include "hosts/net/session.h"
 
 namespace zantil::net {
@@ -237,6 +239,134 @@ TEST_F(Lobbying, WrongCodesMakeTheAddressWait) {
   EXPECT_NE(JoinWith("KXRT").error.find("try again in a while"), std::string::npos);
   std::this_thread::sleep_for(350ms);
   EXPECT_TRUE(PartnerGetsIn());
+}
+
+}  // namespace
+}  // namespace zantil::net
+
+namespace zantil::net {
+namespace {
+
+// Two lockstep displays in one process, a host and a guest on loopback,
+// stepped a frame each in turn (the delay lets neither wait for the other).
+class Lockstep : public ::testing::Test {
+ protected:
+  Lockstep() : listener_(network_, "127.0.0.1", 0) {
+    auto guestLink = Connect(network_, "127.0.0.1", listener_.Port(), 2s, nullptr);
+    std::unique_ptr<Link> hostLink;
+    const auto until = Clock::now() + 3s;
+    while (!hostLink && Clock::now() < until) {
+      network_.Pump(10ms);
+      hostLink = listener_.Accept();
+    }
+    NetDisplay::Setup setup;
+    setup.delay = 2;
+    setup.lostAfter = 1s;
+    setup.side = NetDisplay::Side::Host;
+    host_ = std::make_unique<NetDisplay>(std::make_unique<platform::HeadlessDisplay>(70.086, 0),
+                                         network_, std::move(hostLink), nullptr, setup);
+    setup.side = NetDisplay::Side::Guest;
+    guest_ = std::make_unique<NetDisplay>(std::make_unique<platform::HeadlessDisplay>(70.086, 0),
+                                          network_, std::move(guestLink), nullptr, setup);
+  }
+
+  // One frame on one side: its keys for the frame, and whether it was told
+  // to quit.
+  static std::vector<std::string> Step(NetDisplay& side, std::uint64_t& frame, bool& quit) {
+    if (frame > 0) frame = side.WaitForNextFrame(frame - 1);
+    std::vector<std::string> keys;
+    side.TakeInput(keys, quit);
+    ++frame;
+    return keys;
+  }
+
+  Network network_;
+  Listener listener_;
+  std::unique_ptr<NetDisplay> host_, guest_;
+};
+
+TEST_F(Lockstep, BothSidesGetEveryFramesKeysHostFirst) {
+  // The sides' own presses, by the frame they are made at.
+  std::map<std::uint64_t, std::vector<std::string>> hostPresses = {{1, {"a", "x"}}, {5, {"b"}}},
+                                                     guestPresses = {{1, {"c"}}, {3, {"d"}}};
+  struct Pressing final : platform::Display {
+    std::map<std::uint64_t, std::vector<std::string>>* presses;
+    std::uint64_t frame = 0;
+    std::uint64_t WaitForNextFrame(std::uint64_t f) override { return frame = f + 1; }
+    void Present(const platform::Picture&) override {}
+    void TakeInput(std::vector<std::string>& keys, bool&) override {
+      for (auto& key : (*presses)[frame]) keys.push_back(key);
+      (*presses)[frame].clear();
+    }
+    double SecondsSinceMidnight(std::uint64_t) override { return 0; }
+  };
+  // A pair of its own, around displays that press those keys.
+  auto hostInner = std::make_unique<Pressing>();
+  hostInner->presses = &hostPresses;
+  auto guestInner = std::make_unique<Pressing>();
+  guestInner->presses = &guestPresses;
+  NetDisplay::Setup setup;
+  setup.delay = 2;
+  auto guestLink = Connect(network_, "127.0.0.1", listener_.Port(), 2s, nullptr);
+  std::unique_ptr<Link> hostLink;
+  for (auto until = Clock::now() + 3s; !hostLink && Clock::now() < until;) {
+    network_.Pump(10ms);
+    hostLink = listener_.Accept();
+  }
+  NetDisplay host(std::move(hostInner), network_, std::move(hostLink), nullptr, setup);
+  host.SetKeyFilter([](const std::string& key, bool) { return key == "x" ? "" : key; });
+  setup.side = NetDisplay::Side::Guest;
+  NetDisplay guest(std::move(guestInner), network_, std::move(guestLink), nullptr, setup);
+
+  std::uint64_t hostFrame = 0, guestFrame = 0;
+  bool quit = false;
+  std::map<std::uint64_t, std::vector<std::string>> seenByHost, seenByGuest;
+  for (std::uint64_t f = 0; f < 10; ++f) {
+    seenByHost[f] = Step(host, hostFrame, quit);
+    seenByGuest[f] = Step(guest, guestFrame, quit);
+  }
+  EXPECT_FALSE(quit);
+  EXPECT_EQ(seenByHost, seenByGuest);
+  // Pressed at frame f, taken at f + 2; the host's first; "x" filtered out.
+  EXPECT_EQ(seenByHost[3], (std::vector<std::string>{"a", "c"}));
+  EXPECT_EQ(seenByHost[5], (std::vector<std::string>{"d"}));
+  EXPECT_EQ(seenByHost[7], (std::vector<std::string>{"b"}));
+  EXPECT_EQ(host.SecondsSinceMidnight(701), guest.SecondsSinceMidnight(701));
+}
+
+TEST_F(Lockstep, ADifferenceStopsBothSidesWithTheFrame) {
+  host_->SetStateHash([] { return 1u; });
+  guest_->SetStateHash([] { return 2u; });
+  std::uint64_t hostFrame = 0, guestFrame = 0;
+  bool quit = false;
+  std::string hostError, guestError;
+  for (int f = 0; f < 40 && (hostError.empty() || guestError.empty()); ++f) {
+    try {
+      if (hostError.empty()) Step(*host_, hostFrame, quit);
+    } catch (const platform::PlatformError& e) {
+      hostError = e.message;
+    }
+    try {
+      if (guestError.empty()) Step(*guest_, guestFrame, quit);
+    } catch (const platform::PlatformError& e) {
+      guestError = e.message;
+    }
+  }
+  EXPECT_EQ(hostError, "zantil: out of step at frame 8");
+  EXPECT_EQ(guestError, "zantil: out of step at frame 8");
+}
+
+TEST_F(Lockstep, APartnerWhoLeavesEndsTheSessionWithAMessage) {
+  std::uint64_t hostFrame = 0, guestFrame = 0;
+  bool quit = false;
+  for (int f = 0; f < 5; ++f) {
+    Step(*host_, hostFrame, quit);
+    Step(*guest_, guestFrame, quit);
+  }
+  guest_->Finish(ByeReason::Closed);
+  for (int f = 0; f < 5 && !quit; ++f) Step(*host_, hostFrame, quit);
+  EXPECT_TRUE(quit);
+  EXPECT_EQ(host_->EndMessage(), "the other player closed the game");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
-// The manual page and the README describe the options the program takes, in
-// the groups of --help: every option of the table in both, with its group and
-// its choices, and nothing the program does not take.
+// --help, the manual page and the README describe the options the program
+// takes, in the same groups: every option of the table in each, with its
+// group and its choices, and nothing the program does not take.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -137,9 +137,34 @@ Listing FromReadme() {
   return listing;
 }
 
-TEST(OptionsDocs, ManualPageAndReadmeListEveryOptionInItsGroupWithItsChoices) {
+// --help's lines: a group's heading ("Playing:"), then its options, each
+// line of one starting "  -", as "  -h, --help", "  --aspect=4:3|square" or
+// "  --host[=ADDRESS:PORT]".
+Listing FromHelp() {
+  Listing listing;
+  std::istringstream in(UsageText());
+  std::string group;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == ':' && line[0] != ' ') {
+      group = Lowered(line.substr(0, line.size() - 1));
+      continue;
+    }
+    if (group.empty() || !line.starts_with("  -")) continue;
+    std::istringstream words(line);
+    for (std::string word; words >> word && word.starts_with("-");) {
+      if (word.back() == ',') word.pop_back();
+      const auto eq = word.find_first_of("=[");  // "--host[=ADDRESS:PORT]" too
+      listing[word.substr(0, eq)] = {group,
+                                     Choices(eq == std::string::npos ? "" : word.substr(eq + 1))};
+    }
+  }
+  return listing;
+}
+
+TEST(OptionsDocs, HelpManualPageAndReadmeListEveryOptionInItsGroupWithItsChoices) {
   const std::string table = Described(FromTable());
   ASSERT_NE(table.find("--display (playing) none terminal window\n"), std::string::npos) << table;
+  EXPECT_EQ(Described(FromHelp()), table) << "--help";
   EXPECT_EQ(Described(FromManualPage()), table) << "dist/zantil.6, OPTIONS";
   EXPECT_EQ(Described(FromReadme()), table) << "README.md, the option tables";
 }

@@ -125,6 +125,7 @@ TEST_F(ProgramRun, HelpAndVersionExitZero) {
   }
   EXPECT_EQ(Run("--version"), 0);
   EXPECT_EQ(File("out.txt").rfind("zantil ", 0), 0u);
+  EXPECT_NE(File("out.txt").find("MIT"), std::string::npos);
 }
 
 TEST_F(ProgramRun, OptionsAfterTheNumberCountAndABadOneGivesTheUsageLine) {

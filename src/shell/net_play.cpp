@@ -81,6 +81,29 @@ void Mix(std::uint64_t& hash, const void* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
 }
 
+// The game's font from where the run finds its assets, when it is there
+// (the game itself reports a missing or damaged one once it starts).
+void LoadGameFont(const platform::RunConfig& run, platform::TextAdapter& adapter) {
+  std::vector<std::filesystem::path> folders;
+  if (run.assetsDir) folders.push_back(*run.assetsDir);
+  folders.emplace_back(".");
+  if (!run.exeDir.empty()) {
+    folders.push_back(run.exeDir);
+    folders.push_back(run.exeDir.parent_path() / "share" / "zantil");
+  }
+  constexpr std::size_t kGlyphTable = 16;  // as start-up reads the font
+  for (const auto& folder : folders) {
+    const auto file = ReadFileBytes(folder / "ZANTIL.FNT", 1 << 16);
+    std::vector<std::uint8_t> image;
+    if (file.empty() || !platform::DecodeMemoryImage(file, "ZANTIL.FNT", image, nullptr) ||
+        image.size() < kGlyphTable + platform::kFontBytes)
+      continue;
+    adapter.LoadFont(std::span<const std::uint8_t, platform::kFontBytes>(
+        image.data() + kGlyphTable, platform::kFontBytes));
+    return;
+  }
+}
+
 }  // namespace
 
 struct NetPlay::Impl {
@@ -207,12 +230,20 @@ std::unique_ptr<platform::Display> NetPlay::Wrap(std::unique_ptr<platform::Displ
     const bool paced = d.options.displayPaces;
     std::vector<std::string> notice = {"Hosting on " + where, "Join code: " + d.code,
                                        "Waiting for a partner..."};
-    if (paced) display->SetOverlay(notice);
-    const platform::Picture blank{};
+    // A cleared screen in the game's font, which the notice is drawn in.
+    platform::Picture blank;
+    {
+      platform::TextAdapter adapter;
+      adapter.SetTextMode();
+      LoadGameFont(run, adapter);
+      adapter.TakePicture(0, blank);
+    }
     std::uint64_t frame = 0;
     for (;;) {
       if (paced) {
         display->Present(blank);
+        // (Drawn in the font of the picture shown.)
+        if (frame == 0) display->SetOverlay(notice);
         frame = display->WaitForNextFrame(frame);
         d.network.Pump(0ms);
       } else {
