@@ -282,6 +282,19 @@ std::u32string TextRow(const Picture& p, int row) {
   return screen.Row(row);
 }
 
+TEST(TerminalTextStyle, ALineInTheMiddleOfItsWellStaysThereALabelByItsKeyToo) {
+  Picture p = GamePicture();
+  for (const int row : {5, 6}) {
+    Put(p, row, 6, 219, 7);  // the well's walls, columns 8..27 inside
+    Put(p, row, 27, 219, 7);
+  }
+  PutText(p, 5, 12, zantil::BigGlyphs("GREAT"), 15);  // 10 cells, 5 blank on each side
+  Put(p, 6, 8, zantil::glyph::KeyFrameRight, 15);
+  PutText(p, 6, 10, zantil::BigGlyphs("AMATEUR"), 9);  // beside a key, up to the wall
+  EXPECT_EQ(Utf8(TextRow(p, 5).substr(7, 12)), "       GREAT");
+  EXPECT_EQ(Utf8(TextRow(p, 6).substr(10, 7)), "AMATEUR");
+}
+
 TEST(TerminalTextStyle, BigLetteringReadsAsWords) {
   struct Case {
     const char* name;

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <cstring>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <optional>
 
@@ -62,21 +62,15 @@ bool ParseNumber(std::string_view text, int base, unsigned long long& value) {
   return ec == std::errc() && ptr == end;
 }
 
-bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
-  item = ScriptItem{};
+// The key a token names without a number: a printable character, a named
+// key, Ctrl+ or Alt+ with a letter; "" when it names none.
+std::string NamedKeyOf(std::string_view token) {
   if (token.size() == 1) {
     const auto c = static_cast<unsigned char>(token[0]);
-    if (c > 32 && c < 127) {
-      item.key = std::string(1, static_cast<char>(c));
-      return true;
-    }
+    if (c > 32 && c < 127) return std::string(1, static_cast<char>(c));
   }
-  for (const auto& named : kNamedKeys) {
-    if (token == named.name) {
-      item.key = std::string(named.key);
-      return true;
-    }
-  }
+  for (const auto& named : kNamedKeys)
+    if (token == named.name) return std::string(named.key);
   const auto letterAfter = [&](std::string_view prefix, char& upper) {
     if (token.size() != prefix.size() + 1 || token.substr(0, prefix.size()) != prefix) return false;
     const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(token.back())));
@@ -85,14 +79,13 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
     return true;
   };
   char upper = 'A';
-  if (letterAfter("Ctrl+", upper)) {
-    item.key = std::string(1, ControlKey(upper));
-    return true;
-  }
-  if (letterAfter("Alt+", upper)) {
-    item.key = AltKey(upper);
-    return true;
-  }
+  if (letterAfter("Ctrl+", upper)) return std::string(1, ControlKey(upper));
+  if (letterAfter("Alt+", upper)) return AltKey(upper);
+  return {};
+}
+
+// x:HH, a byte, or e:N, an extended key by its scan code.
+bool ParseNumberedKey(std::string_view token, ScriptItem& item, std::string& why) {
   unsigned long long value = 0;
   if (token.starts_with("x:")) {
     if (!ParseNumber(token.substr(2), 16, value) || value > 255) {
@@ -102,14 +95,21 @@ bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
     item.key = std::string(1, static_cast<char>(value));
     return true;
   }
-  if (token.starts_with("e:")) {
-    if (!ParseNumber(token.substr(2), 10, value) || value > 255) {
-      why = "e: takes a scan code 0..255: " + QuotedWord(token);
-      return false;
-    }
-    item.key = ExtendedKey(static_cast<int>(value));
+  if (!ParseNumber(token.substr(2), 10, value) || value > 255) {
+    why = "e: takes a scan code 0..255: " + QuotedWord(token);
+    return false;
+  }
+  item.key = ExtendedKey(static_cast<int>(value));
+  return true;
+}
+
+bool ParseItem(std::string_view token, ScriptItem& item, std::string& why) {
+  item = ScriptItem{};
+  if (std::string key = NamedKeyOf(token); !key.empty()) {
+    item.key = std::move(key);
     return true;
   }
+  if (token.starts_with("x:") || token.starts_with("e:")) return ParseNumberedKey(token, item, why);
   if (token.starts_with("dump=") || token.starts_with("shot=")) {
     const auto file = token.substr(5);
     if (file.empty()) {
@@ -248,8 +248,7 @@ bool KeyScriptReader::Next(ScriptLine& line, std::string* error) {
       lastFrame_ = line.frame;
       return true;
     }
-    if (error)
-      *error = ShownPath(path_) + ", line " + std::to_string(lineNumber_) + ": " + why;
+    if (error) *error = ShownPath(path_) + ", line " + std::to_string(lineNumber_) + ": " + why;
     file_.reset();
     return false;
   }

@@ -178,13 +178,17 @@ int main(int argc, char** argv) {
         options.run.hz, options.net.clock.value_or(SecondsSinceMidnightNow()));
     sound = platform::MakeHeadlessSound(options.run);
   } else if (options.display == Options::Display::Terminal) {
-    // The sound first: whatever it reports comes before the game has the
-    // terminal.
+    // The sound opens at its first note; what it reports then is shown
+    // once the game gives the terminal back.
 #ifdef ZANTIL_HAVE_WINDOW
     sound = MakeTerminalSound(options.run);
 #else
     sound = std::make_unique<platform::SilentSound>();
 #endif
+    if (options.terminal.style == platform::TerminalOptions::Style::Sextants) {
+      std::cerr << "zantil: --terminal=sextants draws in the block sextants of Unicode 13: the "
+                   "terminal's font must have them, or the picture shows scattered bars\n";
+    }
     display = platform::MakeTerminalDisplay(options.terminal, options.run.hz, &error);
     if (!display) {
       std::cerr << "zantil: " << error << "\n";

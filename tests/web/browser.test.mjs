@@ -5,7 +5,7 @@
 //   ZANTIL_SITE=build-web/site ZANTIL_BIN=build/bin/zantil node --test browser.test.mjs
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
@@ -493,5 +493,110 @@ describe('the web build', { concurrency: true }, () => {
     await screenBecomes(page, expected.tables, 'the score tables, offline');
     assert.deepEqual(page.errors, []);
     await page.close();
+  });
+});
+
+// A network game on loopback: a headless host plays BLUE from its key
+// script, the page joins it and plays RED with its own BLUE keys (the
+// cursor keys, typed here at whatever frame the page is at), and a second
+// page watches. The session ends at the same frame on every side, where
+// all three must show the same picture.
+describe('a network game', () => {
+  const netFrames = 1000;
+  const hostKeys = ['100 Space', '200 Space', '300 G', '315 1', '400 Left', '401 Left',
+    '402 Down', '550 Right', '551 Right', '552 Down', ''].join('\n');
+
+  // The host in `dir`, bounded in time; resolves with its port once it
+  // listens.
+  function startHost(dir) {
+    fs.mkdirSync(dir, { recursive: true });
+    fs.writeFileSync(path.join(dir, 'host.keys'), hostKeys);
+    const host = spawn(zantil, ['--display=none', '--host=127.0.0.1:0', '--code=WEBT',
+      `--seed=${seed}`, `--date=${date}`, '--clock=0', '--dir=.', `--assets=${path.dirname(zantil)}`,
+      '--keys=host.keys', `--frames=${netFrames}`, '--screenshot=shot.png', '--record=record.keys'],
+    { cwd: dir, stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
+    let output = '';
+    host.stderr.on('data', (data) => { output += data; });
+    host.ended = new Promise((resolve) => host.on('exit', (code) => resolve(code)));
+    host.port = new Promise((resolve, reject) => {
+      host.stdout.on('data', (data) => {
+        output += data;
+        const found = /hosting on 127\.0\.0\.1:(\d+)/.exec(output);
+        if (found) resolve(Number(found[1]));
+      });
+      host.ended.then((code) => reject(new Error(`the host ended (${code}) before it listened: ${output}`)));
+    });
+    host.output = () => output;
+    return host;
+  }
+
+  async function press(page, keys) {
+    for (const key of keys) await page.keyboard.press(key);
+  }
+
+  async function messageShows(page, pattern) {
+    await page.waitForFunction((source) => new RegExp(source).test(
+      document.getElementById('message').textContent), { timeout: 20000, polling: 100 }, pattern.source);
+  }
+
+  // A port nothing listens on.
+  async function closedPort() {
+    const probe = http.createServer();
+    await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+    const { port } = probe.address();
+    await new Promise((resolve) => probe.close(resolve));
+    return port;
+  }
+
+  test('a page that cannot join says why', async () => {
+    const port = await closedPort();
+    for (const [query, pattern] of [
+      [`join=127.0.0.1:${port}&code=WEBT`, /no zantil host at 127\.0\.0\.1:\d+/],
+      [`watch=127.0.0.1:${port}&code=WEBT`, /no zantil host at 127\.0\.0\.1:\d+/],
+      ['join=127.0.0.1%3Bx:7086&code=WEBT', /not a host name or address/],
+      ['join=127.0.0.1:99999&code=WEBT', /the port must be a number/],
+    ]) {
+      const page = await openPage(query);
+      await messageShows(page, pattern);
+      assert.deepEqual(page.errors, [], query);
+      await page.browserContext().close();
+    }
+  });
+
+  test('the page joins a headless host and a page watches: the same picture at the last frame', async () => {
+    const dir = path.join(work, 'net');
+    const host = startHost(dir);
+    try {
+      const port = await host.port;
+      // A wrong code is refused, and the host waits on for its partner.
+      const stranger = await openPage(`join=127.0.0.1:${port}&code=NOPE`);
+      await messageShows(stranger, /the host refused: the join code is wrong/);
+      await stranger.browserContext().close();
+      const guest = await openPage(`join=127.0.0.1:${port}&code=webt`);
+      await frameReached(guest, 300);
+      const watcher = await openPage(`watch=127.0.0.1:${port}&code=WEBT`);
+      await frameReached(guest, 450);
+      await press(guest, ['ArrowLeft', 'ArrowLeft', 'ArrowUp', 'ArrowDown']);
+      await frameReached(guest, 650);
+      await press(guest, ['ArrowRight', 'ArrowDown']);
+      for (const page of [guest, watcher]) {
+        await page.waitForFunction(() => Module.zantilWeb.state === 'ended', { timeout: 60000 });
+      }
+      assert.equal(await host.ended, 0, host.output());
+      for (const [who, page] of [['the guest', guest], ['the watcher', watcher]]) {
+        const result = await canvasDifference(page, '/test/net/shot.png');
+        assert.equal(result.frame, netFrames, who);
+        assert.equal(result.differing, 0, `pixels of ${who} that differ from the host's screenshot`);
+        assert.deepEqual(page.errors, [], who);
+        await page.browserContext().close();
+      }
+      // The page's cursor keys went through the session as RED's keys.
+      const record = fs.readFileSync(path.join(dir, 'record.keys'), 'utf8');
+      const keys = record.split('\n').filter((line) => /^\d/.test(line))
+        .flatMap((line) => line.split(' ').slice(1));
+      for (const red of ['4', '6', '8', '2']) assert.ok(keys.includes(red), `RED's ${red} in ${record}`);
+    } finally {
+      host.kill();
+    }
   });
 });

@@ -1,6 +1,5 @@
 #include "hosts/net/protocol.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -10,6 +9,18 @@ namespace zantil::net {
 namespace {
 
 constexpr std::uint8_t kMagic[4] = {'Z', 'N', 'T', 'L'};
+
+// A double's bits (the browser build's library has no std::bit_cast).
+std::uint64_t BitsOf(double v) {
+  std::uint64_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return bits;
+}
+double DoubleOf(std::uint64_t bits) {
+  double v;
+  std::memcpy(&v, &bits, sizeof v);
+  return v;
+}
 
 // The message's type byte: its index in Message, from 1.
 template <typename T>
@@ -27,7 +38,7 @@ class Writer {
   void U16(std::uint16_t v) { Little(v, 2); }
   void U32(std::uint32_t v) { Little(v, 4); }
   void U64(std::uint64_t v) { Little(v, 8); }
-  void F64(double v) { U64(std::bit_cast<std::uint64_t>(v)); }
+  void F64(double v) { U64(BitsOf(v)); }
   void Text(std::string_view text) {
     U8(static_cast<std::uint8_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
@@ -52,7 +63,7 @@ class Reader {
   std::uint16_t U16() { return static_cast<std::uint16_t>(Little(2)); }
   std::uint32_t U32() { return static_cast<std::uint32_t>(Little(4)); }
   std::uint64_t U64() { return Little(8); }
-  double F64() { return std::bit_cast<double>(U64()); }
+  double F64() { return DoubleOf(U64()); }
   std::string Text(std::size_t most, bool (*valid)(std::string_view), const char* what) {
     const std::size_t n = U8();
     if (n > most) return Fail(what, " is too long"), std::string();

@@ -69,8 +69,8 @@ std::string NormalCode(std::string_view code) {
 
 // ---- lobby ----------------------------------------------------------------
 
-Lobby::Lobby(Network& network, Listener& listener, Settings settings)
-    : network_(network), listener_(listener), settings_(std::move(settings)) {
+Lobby::Lobby(Network&, Listener& listener, Settings settings)
+    : listener_(listener), settings_(std::move(settings)) {
   settings_.code = NormalCode(settings_.code);
 }
 
@@ -299,7 +299,8 @@ void NetDisplay::Pump(std::chrono::milliseconds most) {
       }
       Handle(*message);
     }
-    if (!gone_ && !link_->Open()) PartnerGone("the connection was lost (" + link_->Error() + ")");
+    if (!gone_ && !link_->Open() && !(partnerEnded_ && HaveKeys(frame_)))
+      PartnerGone("the connection was lost (" + link_->Error() + ")");
   }
   if (lobby_) {
     lobby_->Poll();
@@ -346,7 +347,9 @@ void NetDisplay::Handle(const Message& message) {
     if (bye->reason == ByeReason::OutOfStep) {
       outOfStep_ = bye->frame;
       byeSent_ = true;
-    } else if (bye->reason != ByeReason::Ended) {
+    } else if (bye->reason == ByeReason::Ended) {
+      partnerEnded_ = true;
+    } else {
       PartnerGone(setup_.side == Side::Watcher && bye->reason != ByeReason::Lost
                       ? "the game ended"
                       : ByeText(*bye));

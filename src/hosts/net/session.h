@@ -64,7 +64,6 @@ class Lobby {
     Clock::time_point until;
   };
   void Refuse(Pending& pending, RefuseReason reason, const std::string& note);
-  Network& network_;
   Listener& listener_;
   Settings settings_;
   std::vector<Pending> pending_;
@@ -197,6 +196,9 @@ class NetDisplay final : public platform::Display {
   std::map<Frame, std::uint64_t> ownHashes_, remoteHashes_;
   std::optional<Frame> outOfStep_;
   bool gone_ = false;     // the partner left or was lost
+  // The partner's run reached its last frame: the keys it sent carry this
+  // side to its own, and the closed link that follows is no loss.
+  bool partnerEnded_ = false;
   bool byeSent_ = false;
   bool ended_ = false;    // no more lockstep: the run is ending
   std::string endMessage_;
@@ -216,7 +218,6 @@ class NetDisplay final : public platform::Display {
 
   Clock::time_point started_ = Clock::now();
   Clock::time_point due_{};
-  Frame dueBase_ = 0;
   Stats stats_;
 };
 

@@ -765,9 +765,19 @@ void ScreenPainter::TextRow(const Picture& picture, const std::array<std::uint32
       const int cells = end - start;
       int offset = 0;
       const bool framed = start > 0 && looks[start - 1].glyph == glyph::KeyFrameLeft;
+      // A line that stands in the middle of its ground (the initials
+      // prompt in its well) stays in the middle.
+      int before = 0, after = 0;
+      while (start - before > 0 && blank(start - before - 1) && looks[start - before - 1].bg == bg)
+        ++before;
+      while (end + after < kColumns && blank(end + after) && looks[end + after].bg == bg) ++after;
+      // (a label beside a boxed key stays beside it)
+      const int leftOf = start - before - 1;
+      const bool besideKey = leftOf >= 0 && looks[leftOf].glyph == glyph::KeyFrameRight;
+      const bool centred = !besideKey && std::abs(before - after) <= 1;
       if (number) {
         offset = cells - count;
-      } else if (framed || bg != colours[0]) {
+      } else if (framed || centred || bg != colours[0]) {
         offset = (cells - count) / 2;
       }
       for (int c = start; c < end; ++c) out[c] = Cell{U' ', 0, bg};

@@ -51,7 +51,7 @@ Module.zantilWeb = (function () {
   var keyScript = params.get('keys');
   if (keyScript) args.push('--keys=/keys.txt');
   if (flag('record')) args.push('--record=/record.keys');
-  Module.arguments = args;
+  Module.arguments = args.concat(Module.zantilNet.args);
 
   Module.printErr = function (text) {
     console.error(text);
@@ -157,6 +157,8 @@ Module.zantilWeb = (function () {
   }
 
   web.fileSaved = function (path) {
+    // A network game's files are the host's: they stay out of the storage.
+    if (path.indexOf(kData) !== 0) return;
     var name = path.slice(path.lastIndexOf('/') + 1);
     var journal = readJournal();
     if (!journal[name]) journal[name] = { base: encode(stored[name]) };
@@ -364,12 +366,16 @@ Module.zantilWeb = (function () {
     web.state = 'ended';
     web.display = 0;
     web.held = false;
-    show('The game has ended. Reload the page to play again.');
+    // What the game said last (a partner who left, a save that failed)
+    // stays in view.
+    show((said ? said + ' - ' : '') + 'The game has ended. Reload the page to play again.');
   };
 
   // A message that must be seen before the end (a save that failed).
+  var said = '';
   web.message = function (text) {
     console.error(text);
+    said = text.trim();
     show(text);
   };
 
@@ -403,8 +409,9 @@ Module.zantilWeb = (function () {
     wakeUp();
   }
 
+  // A network game goes on (a held page would stop its partner too).
   function hold() {
-    if (web.state !== 'running' || web.held) return;
+    if (web.state !== 'running' || web.held || Module.zantilNet.active) return;
     web.held = true;
     if (audio) audio.suspend();
   }
