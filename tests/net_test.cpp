@@ -250,6 +250,17 @@ namespace {
 // Two lockstep displays in one process, a host and a guest on loopback,
 // stepped a frame each in turn (the delay lets neither wait for the other).
 class Lockstep : public ::testing::Test {
+ public:
+  // One frame on one side: its keys for the frame, and whether it was told
+  // to quit.
+  static std::vector<std::string> Step(NetDisplay& side, std::uint64_t& frame, bool& quit) {
+    if (frame > 0) frame = side.WaitForNextFrame(frame - 1);
+    std::vector<std::string> keys;
+    side.TakeInput(keys, quit);
+    ++frame;
+    return keys;
+  }
+
  protected:
   Lockstep() : listener_(network_, "127.0.0.1", 0) {
     auto guestLink = Connect(network_, "127.0.0.1", listener_.Port(), 2s, nullptr);
@@ -268,16 +279,6 @@ class Lockstep : public ::testing::Test {
     setup.side = NetDisplay::Side::Guest;
     guest_ = std::make_unique<NetDisplay>(std::make_unique<platform::HeadlessDisplay>(70.086, 0),
                                           network_, std::move(guestLink), nullptr, setup);
-  }
-
-  // One frame on one side: its keys for the frame, and whether it was told
-  // to quit.
-  static std::vector<std::string> Step(NetDisplay& side, std::uint64_t& frame, bool& quit) {
-    if (frame > 0) frame = side.WaitForNextFrame(frame - 1);
-    std::vector<std::string> keys;
-    side.TakeInput(keys, quit);
-    ++frame;
-    return keys;
   }
 
   Network network_;
@@ -367,6 +368,75 @@ TEST_F(Lockstep, APartnerWhoLeavesEndsTheSessionWithAMessage) {
   for (int f = 0; f < 5 && !quit; ++f) Step(*host_, hostFrame, quit);
   EXPECT_TRUE(quit);
   EXPECT_EQ(host_->EndMessage(), "the other player closed the game");
+}
+
+}  // namespace
+}  // namespace zantil::net
+
+namespace zantil::net {
+namespace {
+
+TEST(LockstepWatcher, ALateWatcherCatchesUpWithEveryKey) {
+  Network network;
+  Listener listener(network, "127.0.0.1", 0);
+  auto guestLink = Connect(network, "127.0.0.1", listener.Port(), 2s, nullptr);
+  std::unique_ptr<Link> hostLink;
+  for (auto until = Clock::now() + 3s; !hostLink && Clock::now() < until;) {
+    network.Pump(10ms);
+    hostLink = listener.Accept();
+  }
+  ASSERT_TRUE(guestLink && hostLink);
+  Lobby lobby(network, listener, Lobby::Settings{.code = "KXRT", .version = "1.0"});
+  // The host presses a key every third frame.
+  struct Pressing final : platform::Display {
+    std::uint64_t frame = 0;
+    std::uint64_t WaitForNextFrame(std::uint64_t f) override { return frame = f + 1; }
+    void Present(const platform::Picture&) override {}
+    void TakeInput(std::vector<std::string>& keys, bool&) override {
+      if (frame % 3 == 0) keys.push_back(std::string(1, static_cast<char>('a' + frame % 26)));
+    }
+    double SecondsSinceMidnight(std::uint64_t) override { return 0; }
+  };
+  NetDisplay::Setup setup;
+  setup.delay = 2;
+  Start start;
+  start.role = Role::Watcher;
+  start.date = "12-18-2026";
+  start.delay = 2;
+  setup.watcherStart = start;
+  NetDisplay host(std::make_unique<Pressing>(), network, std::move(hostLink), &lobby, setup);
+  setup.side = NetDisplay::Side::Guest;
+  NetDisplay guest(std::make_unique<platform::HeadlessDisplay>(70.086, 0), network,
+                   std::move(guestLink), nullptr, setup);
+
+  std::vector<std::vector<std::string>> played;
+  std::uint64_t hostFrame = 0, guestFrame = 0, frames = 0;
+  bool quit = false;
+  const auto play = [&](int n) {
+    for (int i = 0; i < n; ++i, ++frames) {
+      played.push_back(Lockstep::Step(host, hostFrame, quit));
+      Lockstep::Step(guest, guestFrame, quit);
+    }
+  };
+  play(30);
+  // A watcher comes in at frame 30 and is given the game so far.
+  auto watcherLink = Connect(network, "127.0.0.1", listener.Port(), 2s, nullptr);
+  watcherLink->Send(Encode(Hello{kProtocolVersion, "1.0", Role::Watcher, 0, "KXRT"}));
+  std::optional<Start> given;
+  while (!given && frames < 200) {
+    play(1);
+    std::vector<std::uint8_t> bytes;
+    if (watcherLink->Receive(bytes)) given = std::get<Start>(*Decode(bytes, nullptr));
+  }
+  ASSERT_TRUE(given);
+  play(10);
+  setup.side = NetDisplay::Side::Watcher;
+  NetDisplay watcher(std::make_unique<platform::HeadlessDisplay>(70.086, 0), network,
+                     std::move(watcherLink), nullptr, setup);
+  std::uint64_t watcherFrame = 0;
+  for (std::uint64_t f = 0; f + 1 < frames; ++f)
+    EXPECT_EQ(Lockstep::Step(watcher, watcherFrame, quit), played[f]) << "frame " << f;
+  EXPECT_FALSE(quit) << watcher.EndMessage();
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <iterator>
 
 #include "platform/data_folder.h"
+#include "platform/keymap.h"
 #include "platform/png_writer.h"
 #include "platform/record_file.h"
 
@@ -22,7 +23,7 @@ namespace zantil::platform {
 namespace {
 constexpr double kTicksPerSecond = 18.2065;
 constexpr double kNoticeSeconds = 5;
-const KeyString kF1{'\0', '\x3b'};
+const KeyString kF1 = ExtendedKey(scan::F1);
 }
 
 Platform::Platform(RunConfig config, std::unique_ptr<Display> display,

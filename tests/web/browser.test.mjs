@@ -534,11 +534,44 @@ describe('a network game', () => {
     for (const key of keys) await page.keyboard.press(key);
   }
 
+  async function messageShows(page, pattern) {
+    await page.waitForFunction((source) => new RegExp(source).test(
+      document.getElementById('message').textContent), { timeout: 20000, polling: 100 }, pattern.source);
+  }
+
+  // A port nothing listens on.
+  async function closedPort() {
+    const probe = http.createServer();
+    await new Promise((resolve) => probe.listen(0, '127.0.0.1', resolve));
+    const { port } = probe.address();
+    await new Promise((resolve) => probe.close(resolve));
+    return port;
+  }
+
+  test('a page that cannot join says why', async () => {
+    const port = await closedPort();
+    for (const [query, pattern] of [
+      [`join=127.0.0.1:${port}&code=WEBT`, /no zantil host at 127\.0\.0\.1:\d+/],
+      [`watch=127.0.0.1:${port}&code=WEBT`, /no zantil host at 127\.0\.0\.1:\d+/],
+      ['join=127.0.0.1%3Bx:7086&code=WEBT', /not a host name or address/],
+      ['join=127.0.0.1:99999&code=WEBT', /the port must be a number/],
+    ]) {
+      const page = await openPage(query);
+      await messageShows(page, pattern);
+      assert.deepEqual(page.errors, [], query);
+      await page.browserContext().close();
+    }
+  });
+
   test('the page joins a headless host and a page watches: the same picture at the last frame', async () => {
     const dir = path.join(work, 'net');
     const host = startHost(dir);
     try {
       const port = await host.port;
+      // A wrong code is refused, and the host waits on for its partner.
+      const stranger = await openPage(`join=127.0.0.1:${port}&code=NOPE`);
+      await messageShows(stranger, /the host refused: the join code is wrong/);
+      await stranger.browserContext().close();
       const guest = await openPage(`join=127.0.0.1:${port}&code=webt`);
       await frameReached(guest, 300);
       const watcher = await openPage(`watch=127.0.0.1:${port}&code=WEBT`);

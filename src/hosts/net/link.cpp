@@ -32,10 +32,24 @@ Network::~Network() = default;
 void Network::Pump(std::chrono::milliseconds most) {
   auto& io = impl_->io;
   if (io.stopped()) io.restart();
-  // Whatever is ready now, then wait for the next event.
-  if (io.poll() == 0 && most.count() > 0) io.run_one_for(most);
-  if (io.stopped()) io.restart();
-  io.poll();
+  // Whatever is ready now, then wait for the next event. A message that
+  // went out lets the next one go, and one that came in may answer: the
+  // network is polled until nothing more is ready, so that a backlog (a
+  // late watcher's history) goes in one pump, not one message a frame.
+  const auto pollAll = [&io] {
+    std::size_t ran = 0;
+    for (int turn = 0; turn < 256; ++turn) {
+      if (io.stopped()) io.restart();
+      const std::size_t now = io.poll();
+      if (now == 0) break;
+      ran += now;
+    }
+    return ran;
+  };
+  if (pollAll() == 0 && most.count() > 0) {
+    io.run_one_for(most);
+    pollAll();
+  }
 }
 
 struct Link::Impl : std::enable_shared_from_this<Link::Impl> {

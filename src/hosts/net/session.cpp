@@ -321,8 +321,10 @@ void NetDisplay::AdmitWatchers() {
     Watcher watcher{std::move(client->link)};
     watcher.link->Send(Encode(*setup_.watcherStart));
     for (const auto& frame : history_) watcher.link->Send(Encode(frame));
-    // Every frame before this one is complete.
-    if (frame_ > 0) watcher.link->Send(Encode(Keys{frame_ - 1, {}}));
+    // Every frame before this one is complete (unless the last one with
+    // keys says so already).
+    if (frame_ > 0 && (history_.empty() || history_.back().frame < frame_ - 1))
+      watcher.link->Send(Encode(Keys{frame_ - 1, {}}));
     watchers_.push_back(std::move(watcher));
   }
 }

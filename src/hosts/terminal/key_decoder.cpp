@@ -115,7 +115,7 @@ class Decoder {
   DecodedKeys Run() {
     while (at_ < bytes_.size()) {
       const auto b = static_cast<unsigned char>(bytes_[at_]);
-      if (b == 0x1B) {
+      if (b == kEscapeKey) {
         if (!Escape()) break;  // a sequence cut off: nothing more to decode
       } else if (b < 0x80) {
         ++at_;

@@ -366,12 +366,16 @@ Module.zantilWeb = (function () {
     web.state = 'ended';
     web.display = 0;
     web.held = false;
-    show('The game has ended. Reload the page to play again.');
+    // What the game said last (a partner who left, a save that failed)
+    // stays in view.
+    show((said ? said + ' - ' : '') + 'The game has ended. Reload the page to play again.');
   };
 
   // A message that must be seen before the end (a save that failed).
+  var said = '';
   web.message = function (text) {
     console.error(text);
+    said = text.trim();
     show(text);
   };
 
