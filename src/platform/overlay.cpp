@@ -1,6 +1,9 @@
 #include "platform/overlay.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "platform/glyphs.h"
 
 #include "platform/glyphs.h"
 
@@ -24,11 +27,12 @@ int LetteringGlyph(char c) {
   if (c >= 'A' && c <= 'Z') return glyph::SmallLetter(c);
   if (c >= '0' && c <= '9') return glyph::SmallDigit(c - '0');
   static constexpr std::pair<char, int> kSigns[] = {
-      {'.', glyph::SmallFullStop}, {'-', glyph::SmallHyphen},      {',', glyph::SmallComma},
-      {':', glyph::SmallColon},    {'!', glyph::SmallExclamation}, {'\'', glyph::SmallApostrophe},
+      {'.', glyph::SmallFullStop},   {'-', glyph::SmallHyphen},
+      {',', glyph::SmallComma},      {':', glyph::SmallColon},
+      {'!', glyph::SmallExclamation}, {'\'', glyph::SmallApostrophe},
       {'/', glyph::SmallSlash}};
-  for (const auto& [sign, glyph] : kSigns)
-    if (sign == c) return glyph;
+  for (const auto& [sign, code] : kSigns)
+    if (sign == c) return code;
   return -1;
 }
 
