@@ -159,8 +159,10 @@ TEST_P(HostLoadingRun, SdlComesOnlyWithTheWindowOrTheTerminalsFirstNote) {
     else
       args.push_back(arg);
   }
-  // The terminal at ten times the speed, past the game's first note.
-  if (c.onPty) args.insert(args.end(), {"--hz=700", "--frames=1400"});
+  // The terminal at ten times the speed, well past the game's first note:
+  // a busy machine skips frames it wakes too late for, and the game then
+  // reaches the note at a later frame number.
+  if (c.onPty) args.insert(args.end(), {"--hz=700", "--frames=2400"});
   TracedRun run;
   run.Run(kProgram, args, {"SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen"}, c.onPty, folder);
   if (IsSkipped()) return;

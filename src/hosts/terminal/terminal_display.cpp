@@ -230,8 +230,10 @@ class TerminalDisplay final : public Display {
 
   double SecondsSinceMidnight(std::uint64_t) override { return LocalSecondsSinceMidnight(); }
 
-  // The status goes in the terminal's title.
+  // The status goes in the terminal's title; the Linux console has none,
+  // and would print the sequence.
   void SetStatus(std::string_view status) override {
+    if (const char* term = std::getenv("TERM"); term && std::string_view(term) == "linux") return;
     std::string out = "\x1b]2;ZANTIL";
     if (!status.empty()) out += " - ";
     for (const char c : status)
