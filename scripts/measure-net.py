@@ -157,6 +157,8 @@ with tempfile.TemporaryDirectory() as work:
         print("  input delay chosen: %s frames" % rdelay)
         report("relay", rhost, rguest)
 
+    if cpu_runs == 0:
+        sys.exit(0)
     print("3. CPU: %d runs of %.0f s, each a session beside a paced local game" % (cpu_runs, cpu_seconds))
     cpu_frames = int(cpu_seconds * HZ)
     added, local_share = [], []
