@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Measures network play between two headless instances on 127.0.0.1:
 
-    scripts/measure-net.py ZANTIL [SECONDS]     (default 600: ten minutes)
+    scripts/measure-net.py ZANTIL [SECONDS [CPU_SECONDS CPU_RUNS]]
+                     (defaults 600: ten minutes; CPU: 60 s, 5 runs)
 
 1. On loopback, both sides keep 70.086 frames per second (--realtime) for
    SECONDS: the frames run, the frames that waited for the other side, the
@@ -11,16 +12,16 @@
    the round trip, and the share of frames that stalled.
 3. The bytes each way per second (WebSocket payload, and with the
    WebSocket framing of each message).
-4. The CPU the session adds over a local game: the session's CPU time per
-   frame at 70.086 frames per second, less that of the same game run
-   locally, as a share of one core.
+4. The CPU the session adds over a local game: each side's CPU time
+   (getrusage of that process) less that of the same game run locally and
+   paced the same way (--realtime, one wake a frame), started beside the
+   session so both see the same machine; several runs, with the spread.
 
 Both sides play the TEAM game of tests/net/team_lines.keys (its keys
 split between them), then sit in the menu.
 """
 import os
 import re
-import resource
 import subprocess
 import sys
 import tempfile
@@ -34,8 +35,10 @@ seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 600
 session = ["--seed=7", "--date=12-18-2026", "--clock=0"]
 
 
-def cpu_of_children():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+def wait_cpu(process):
+    """Waits for a child; its user + system CPU seconds."""
+    _, _, usage = os.wait4(process.pid, 0)
+    process.returncode = 0
     return usage.ru_utime + usage.ru_stime
 
 
@@ -59,8 +62,9 @@ def game_keys(work, delay):
     return host, guest
 
 
-def session_run(work, frames, relay=None, delay=None):
-    """Host and guest for `frames` frames at the real rate; both sides' stats."""
+def session_run(work, frames, relay=None, delay=None, beside=None):
+    """Host and guest for `frames` frames at the real rate; both sides' stats
+    and CPU seconds. `beside` starts just before them and runs alongside."""
     host_dir, guest_dir = os.path.join(work, "host"), os.path.join(work, "guest")
     for d in (host_dir, guest_dir):
         os.makedirs(d, exist_ok=True)
@@ -71,6 +75,7 @@ def session_run(work, frames, relay=None, delay=None):
                  "--code=MEAS", "--frames=%d" % frames, "--keys=" + host_keys] + session
     if delay:
         host_args.append("--delay=%d" % delay)
+    other = beside() if beside else None
     host = subprocess.Popen(host_args, cwd=host_dir, env=env_host, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True)
     port = None
@@ -90,14 +95,13 @@ def session_run(work, frames, relay=None, delay=None):
                               "--keys=" + guest_keys], cwd=guest_dir, env=env_guest,
                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     rest = host.stdout.read()
-    host.wait()
-    guest.wait()
+    cpu = (wait_cpu(host), wait_cpu(guest), wait_cpu(other) if other else None)
     if relay_process:
         relay_process.kill()
         relay_process.wait()
     chosen = re.search(r"input delay (\d+) frames", rest)
     return (stats_of(os.path.join(host_dir, "stats")), stats_of(os.path.join(guest_dir, "stats")),
-            int(chosen.group(1)) if chosen else None)
+            int(chosen.group(1)) if chosen else None, cpu)
 
 
 def report(name, host, guest):
@@ -114,34 +118,58 @@ def report(name, host, guest):
           % (sent, sent + 2 * messages, received, received + 6 * messages))
 
 
+def local_game(work, frames):
+    """The same game locally, headless, paced by --realtime, staying in the menu."""
+    local = os.path.join(work, "local")
+    os.makedirs(local, exist_ok=True)
+    game_keys(work, 4)
+    return subprocess.Popen([zantil, "--display=none", "--dir=.", "--realtime",
+                             "--keys=" + os.path.join(work, "team.keys"),
+                             "--frames=%d" % frames] + session, cwd=local,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def spread(values):
+    values = sorted(values)
+    return "median %.3f%%, %.3f%% to %.3f%%" % (
+        100 * values[len(values) // 2], 100 * values[0], 100 * values[-1])
+
+
+cpu_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60
+cpu_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+print("load average: %.2f %.2f %.2f" % os.getloadavg())
 with tempfile.TemporaryDirectory() as work:
     frames = int(seconds * HZ)
-    print("1. loopback, %d frames (%.0f s) at %.3f frames/s" % (frames, seconds, HZ))
-    cpu_before = cpu_of_children()
-    host, guest, delay = session_run(os.path.join(work, "loop"), frames, delay=None)
-    session_cpu = cpu_of_children() - cpu_before
-    print("  input delay chosen: %s frames" % delay)
-    report("loopback", host, guest)
-    longest = max(host["longest_stall_ms"], guest["longest_stall_ms"])
-    print("  longest wait for the other side: %.2f ms (one frame: %.2f ms)" % (longest, 1000 / HZ))
+    if seconds > 0:
+        print("1. loopback, %d frames (%.0f s) at %.3f frames/s" % (frames, seconds, HZ))
+        host, guest, delay, _ = session_run(os.path.join(work, "loop"), frames, delay=None)
+        print("  input delay chosen: %s frames" % delay)
+        report("loopback", host, guest)
+        longest = max(host["longest_stall_ms"], guest["longest_stall_ms"])
+        print("  longest wait for the other side: %.2f ms (one frame: %.2f ms)"
+              % (longest, 1000 / HZ))
 
-    relay_frames = int(60 * HZ)
-    print("2. through a 60 ms +- 20 ms relay, %d frames" % relay_frames)
-    rhost, rguest, rdelay = session_run(os.path.join(work, "relay"), relay_frames,
-                                        relay=["--delay=60", "--jitter=20", "--lifetime=200"])
-    print("  input delay chosen: %s frames" % rdelay)
-    report("relay", rhost, rguest)
+        relay_frames = int(60 * HZ)
+        print("2. through a 60 ms +- 20 ms relay, %d frames" % relay_frames)
+        rhost, rguest, rdelay, _ = session_run(
+            os.path.join(work, "relay"), relay_frames,
+            relay=["--delay=60", "--jitter=20", "--lifetime=200"])
+        print("  input delay chosen: %s frames" % rdelay)
+        report("relay", rhost, rguest)
 
-    print("3. CPU")
-    local = os.path.join(work, "local")
-    os.makedirs(local)
-    keys = os.path.join(root, "tests", "net", "team_lines.keys")
-    cpu_before = cpu_of_children()
-    subprocess.run([zantil, "--display=none", "--dir=.", "--keys=" + keys,
-                    "--frames=%d" % frames] + session, cwd=local,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    local_cpu = cpu_of_children() - cpu_before
-    per_side = session_cpu / 2
-    added = (per_side - local_cpu) / seconds
-    print("  session: %.2f s CPU a side over %.0f s; the local game: %.2f s; added: %.3f%% of a core"
-          % (per_side, seconds, local_cpu, 100 * added))
+    if cpu_runs == 0:
+        sys.exit(0)
+    print("3. CPU: %d runs of %.0f s, each a session beside a paced local game" % (cpu_runs, cpu_seconds))
+    cpu_frames = int(cpu_seconds * HZ)
+    added, local_share = [], []
+    for run in range(cpu_runs):
+        place = os.path.join(work, "cpu%d" % run)
+        _, _, _, (host_cpu, guest_cpu, local_cpu) = session_run(
+            place, cpu_frames, beside=lambda: local_game(place, cpu_frames))
+        local_share.append(local_cpu / cpu_seconds)
+        added += [(host_cpu - local_cpu) / cpu_seconds, (guest_cpu - local_cpu) / cpu_seconds]
+        print("  run %d: host %.3f s, guest %.3f s, paced local %.3f s of CPU"
+              % (run + 1, host_cpu, guest_cpu, local_cpu))
+    print("  paced local game: %s of a core" % spread(local_share))
+    print("  added a side: %s of a core" % spread(added))
+    print("load average: %.2f %.2f %.2f" % os.getloadavg())

@@ -174,8 +174,11 @@ int main(int argc, char** argv) {
     // An hour of the game's time without keys once the script is used up.
     if (!options.run.frames)
       options.run.idleFrames = static_cast<std::uint64_t>(options.run.hz * 3600);
-    display = std::make_unique<platform::HeadlessDisplay>(
+    auto headless = std::make_unique<platform::HeadlessDisplay>(
         options.run.hz, options.net.clock.value_or(SecondsSinceMidnightNow()));
+    // --realtime paces a local run here; a network session paces itself.
+    headless->Pace(options.net.realtime && options.net.mode == platform::NetOptions::Mode::Local);
+    display = std::move(headless);
     sound = platform::MakeHeadlessSound(options.run);
   } else if (options.display == Options::Display::Terminal) {
     // The sound opens at its first note; what it reports then is shown

@@ -76,9 +76,18 @@ int ActionOf(const std::array<KeyString, 5>& bindings, const KeyString& key) {
   return -1;
 }
 
+// FNV-1a over 64-bit little-endian words (then the last bytes one by one):
+// eight times fewer multiplies than byte by byte for the 32 KiB of text
+// memory, and the same on every machine whatever its byte order.
 void Mix(std::uint64_t& hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
-  for (std::size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+  std::size_t i = 0;
+  for (; i + 8 <= size; i += 8) {
+    std::uint64_t word = 0;
+    for (int k = 0; k < 8; ++k) word |= static_cast<std::uint64_t>(bytes[i + k]) << (8 * k);
+    hash = (hash ^ word) * 0x100000001b3ULL;
+  }
+  for (; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
 }
 
 // The game's font from where the run finds its assets, when it is there

@@ -287,8 +287,8 @@ const OptionSpec kOptions[] = {
        return true;
      }},
     {"--realtime", nullptr, Group::Testing,
-     "headless network play keeps the frame rate instead of running as fast as "
-     "both sides can",
+     "a headless run (local or networked) keeps the frame rate instead of "
+     "running as fast as it can",
      [](const std::string&, Options& options, std::string*) {
        options.net.realtime = true;
        return true;

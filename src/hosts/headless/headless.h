@@ -2,6 +2,7 @@
 // run goes as fast as the CPU allows and is the same every time.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "platform/platform.h"
@@ -12,7 +13,11 @@ class HeadlessDisplay final : public Display {
  public:
   // The clock reads startSeconds (since midnight) at frame 0.
   HeadlessDisplay(double hz, double startSeconds) : hz_(hz), start_(startSeconds) {}
-  std::uint64_t WaitForNextFrame(std::uint64_t frame) override { return frame + 1; }
+  // Paced (--realtime), each wait sleeps to the frame's time on the steady
+  // clock, one wake a frame; frames are never skipped, so a paced run gives
+  // the same frames as an unpaced one, only at the real rate.
+  void Pace(bool on) { pace_ = on; }
+  std::uint64_t WaitForNextFrame(std::uint64_t frame) override;
   void Present(const Picture&) override {}
   void TakeInput(std::vector<KeyString>&, bool&) override {}
   double SecondsSinceMidnight(std::uint64_t frame) override;
@@ -20,6 +25,8 @@ class HeadlessDisplay final : public Display {
  private:
   double hz_;
   double start_;
+  bool pace_ = false;
+  std::chrono::steady_clock::time_point due_{};
 };
 
 // A platform on the headless display (tests build one per case).

@@ -511,7 +511,10 @@ void NetDisplay::TakeLocal(bool& quit) {
 }
 
 void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
-  WaitForKeys(frame_);  // (frame 0, which no wait for a frame comes before)
+  // The frame's wait pumped the network already; only frame 0 (no wait
+  // comes before it) or a frame still short of keys waits here, so a frame
+  // polls the socket once.
+  if (!HaveKeys(frame_)) WaitForKeys(frame_);
   bool localQuit = false;
   TakeLocal(localQuit);
   localQuit = localQuit || localQuit_;
