@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <optional>
 
 namespace zantil::platform {
@@ -428,6 +429,22 @@ std::string KeyItemText(std::string_view key) {
     return buffer;
   }
   return "x:00";
+}
+
+bool HoldNextLine(KeyScriptReader& reader, std::optional<ScriptLine>& line, bool& ended,
+                  std::uint64_t frame) {
+  if (!line && !ended) {
+    ScriptLine next;
+    std::string error;
+    if (reader.Next(next, &error)) {
+      line = std::move(next);
+    } else {
+      ended = true;
+      // A script checked before the run changed since, or a line is bad.
+      if (!error.empty()) std::cerr << "zantil: " << error << "; the key script ends here\n";
+    }
+  }
+  return line && line->frame <= frame;
 }
 
 }  // namespace zantil::platform

@@ -59,6 +59,12 @@ class KeyScriptReader {
   std::optional<std::uint64_t> lastFrame_;
 };
 
+// Holds the reader's next line in `line`, read when none is held, until the
+// reader ends (`ended`); a bad line met on the way is reported on standard
+// error and ends it. True when the held line is due at `frame`.
+bool HoldNextLine(KeyScriptReader& reader, std::optional<ScriptLine>& line, bool& ended,
+                  std::uint64_t frame);
+
 // Reads a script file through once: true when every line is good.
 bool CheckKeyScript(const std::filesystem::path& path, std::string* error);
 

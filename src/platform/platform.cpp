@@ -16,6 +16,7 @@
 #include "platform/data_folder.h"
 #include "platform/keymap.h"
 #include "platform/png_writer.h"
+#include "platform/real_time.h"
 #include "platform/record_file.h"
 
 namespace zantil::platform {
@@ -124,18 +125,7 @@ void Platform::BeginFrame() {
 }
 
 bool Platform::TakeScriptLine(std::uint64_t frame) {
-  if (!scriptLine_ && !scriptEnded_) {
-    ScriptLine line;
-    std::string error;
-    if (script_.Next(line, &error)) {
-      scriptLine_ = std::move(line);
-    } else {
-      scriptEnded_ = true;
-      // The file was good when the run began; it changed since.
-      if (!error.empty()) std::cerr << "zantil: " << error << "; the key script ends here\n";
-    }
-  }
-  return scriptLine_ && scriptLine_->frame <= frame;
+  return HoldNextLine(script_, scriptLine_, scriptEnded_, frame);
 }
 
 void Platform::Enqueue(const KeyString& key) {
@@ -191,13 +181,7 @@ double Platform::Clock() {
 
 std::string Platform::Date() const {
   if (config_.date) return *config_.date;
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (local.tm_mon + 1) % 100, local.tm_mday % 100,
-                (local.tm_year + 1900) % 10000);
-  return text;
+  return LocalDateText();
 }
 
 void Platform::Randomize(double seed) {

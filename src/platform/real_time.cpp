@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <thread>
 
@@ -33,6 +34,16 @@ double LocalSecondsSinceMidnight() {
   const double fraction =
       std::chrono::duration<double>(now - std::chrono::system_clock::from_time_t(t)).count();
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+}
+
+std::string LocalDateText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (local.tm_mon + 1) % 100, local.tm_mday % 100,
+                (local.tm_year + 1900) % 10000);
+  return text;
 }
 
 }  // namespace zantil::platform

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace zantil::platform {
 
@@ -27,5 +28,7 @@ class FrameTimer {
 
 // Seconds since local midnight, with the fraction.
 double LocalSecondsSinceMidnight();
+// Today's local date as MM-DD-YYYY.
+std::string LocalDateText();
 
 }  // namespace zantil::platform

@@ -39,16 +39,6 @@ bool WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
   return static_cast<bool>(out);
 }
 
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[40];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", (local.tm_mon + 1) % 100, local.tm_mday % 100,
-                (local.tm_year + 1900) % 10000);
-  return text;
-}
-
 // The longest start of the text that the thinking time may be sent as; the
 // number at its start is the same.
 std::string ThinkText(const std::string& commandLine) {
@@ -164,7 +154,7 @@ bool NetPlay::Open(platform::RunConfig& run, std::string* error) {
                                          net::Lobby::Settings{.code = d.code, .version = d.version});
   // What both sides start from.
   if (!run.seed) run.seed = std::random_device{}() & 0x7fffffff;
-  if (!run.date) run.date = Today();
+  if (!run.date) run.date = platform::LocalDateText();
   auto& start = d.start;
   start.seed = *run.seed;
   start.date = *run.date;

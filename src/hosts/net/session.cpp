@@ -476,17 +476,7 @@ void NetDisplay::TakeLocal(bool& quit) {
   for (auto& key : keys) unsent_.push_back(std::move(key));
   // The key script's lines for this frame.
   for (;;) {
-    if (!scriptLine_ && !scriptEnded_) {
-      platform::ScriptLine line;
-      std::string error;
-      if (script_.Next(line, &error)) {
-        scriptLine_ = std::move(line);
-      } else {
-        scriptEnded_ = true;
-        if (!error.empty()) std::cerr << "zantil: " << error << "; the key script ends here\n";
-      }
-    }
-    if (!scriptLine_ || scriptLine_->frame > frame_) break;
+    if (!platform::HoldNextLine(script_, scriptLine_, scriptEnded_, frame_)) break;
     for (const auto& item : scriptLine_->items) {
       std::string error;
       switch (item.kind) {
