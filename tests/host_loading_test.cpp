@@ -203,7 +203,7 @@ TEST(HostLoading, AMissingOrDamagedModuleIsReported) {
   std::ofstream(folder / "play.keys") << "100 Space\n200 Space\n300 1\n";
   TracedRun atTerminal;
   atTerminal.Run(exe,
-                 {"--keys=" + (folder / "play.keys").string(), "--hz=700", "--frames=1400", dir},
+                 {"--keys=" + (folder / "play.keys").string(), "--hz=700", "--frames=2400", dir},
                  env, true, folder);
   EXPECT_EQ(atTerminal.status, 0) << atTerminal.Tail();
   EXPECT_NE(atTerminal.output.find("zantil: playing in this terminal (--display=terminal)"),
