@@ -20,8 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (const auto* hello = std::get_if<Hello>(&*message); hello && hello->protocol != kProtocolVersion)
     return 0;
-  if (const auto* keys = std::get_if<Keys>(&*message); keys && keys->keys.size() > kMaxKeysPerFrame)
-    std::abort();
+  if (const auto* keys = std::get_if<Keys>(&*message)) {
+    if (keys->at.size() > kMaxFramesPerMessage) std::abort();
+    for (std::size_t i = 0; i < keys->at.size(); ++i) {
+      const auto& at = keys->at[i];
+      if (at.keys.empty() || at.keys.size() > kMaxKeysPerFrame || at.frame > keys->frame ||
+          (i > 0 && at.frame <= keys->at[i - 1].frame))
+        std::abort();
+    }
+  }
   const auto again = Encode(*message);
   if (again.size() != size || !std::equal(again.begin(), again.end(), data)) std::abort();
   return 0;

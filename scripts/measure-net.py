@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Measures network play between two headless instances on 127.0.0.1:
 
-    scripts/measure-net.py ZANTIL [SECONDS [CPU_SECONDS CPU_RUNS]]
+    scripts/measure-net.py [--window=N] ZANTIL [SECONDS [CPU_SECONDS CPU_RUNS]]
                      (defaults 600: ten minutes; CPU: 60 s, 5 runs)
+
+--window=N has the host send keys every N frames (the program's option).
 
 1. On loopback, both sides keep 70.086 frames per second (--realtime) for
    SECONDS: the frames run, the frames that waited for the other side, the
@@ -30,8 +32,13 @@ import time
 HZ = 70.086
 here = os.path.dirname(os.path.abspath(__file__))
 root = os.path.dirname(here)
-zantil = os.path.abspath(sys.argv[1])
-seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 600
+window = [a for a in sys.argv[1:] if a.startswith("--window=")]
+# On loopback the host chooses a delay of 4 frames, and one more for each
+# frame of the window past the first: the key scripts are split for it.
+loop_delay = 3 + (int(window[0].split("=")[1]) if window else 1)
+argv = [sys.argv[0]] + [a for a in sys.argv[1:] if not a.startswith("--window=")]
+zantil = os.path.abspath(argv[1])
+seconds = float(argv[2]) if len(argv) > 2 else 600
 session = ["--seed=7", "--date=12-18-2026", "--clock=0"]
 
 
@@ -68,11 +75,11 @@ def session_run(work, frames, relay=None, delay=None, beside=None):
     host_dir, guest_dir = os.path.join(work, "host"), os.path.join(work, "guest")
     for d in (host_dir, guest_dir):
         os.makedirs(d, exist_ok=True)
-    host_keys, guest_keys = game_keys(work, delay or 4)
+    host_keys, guest_keys = game_keys(work, delay or loop_delay)
     env_host = dict(os.environ, ZANTIL_NET_STATS=os.path.join(host_dir, "stats"))
     env_guest = dict(os.environ, ZANTIL_NET_STATS=os.path.join(guest_dir, "stats"))
     host_args = [zantil, "--display=none", "--dir=.", "--realtime", "--host=127.0.0.1:0",
-                 "--code=MEAS", "--frames=%d" % frames, "--keys=" + host_keys] + session
+                 "--code=MEAS", "--frames=%d" % frames, "--keys=" + host_keys] + session + window
     if delay:
         host_args.append("--delay=%d" % delay)
     other = beside() if beside else None
@@ -135,8 +142,8 @@ def spread(values):
         100 * values[len(values) // 2], 100 * values[0], 100 * values[-1])
 
 
-cpu_seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 60
-cpu_runs = int(sys.argv[4]) if len(sys.argv) > 4 else 5
+cpu_seconds = float(argv[3]) if len(argv) > 3 else 60
+cpu_runs = int(argv[4]) if len(argv) > 4 else 5
 print("load average: %.2f %.2f %.2f" % os.getloadavg())
 with tempfile.TemporaryDirectory() as work:
     frames = int(seconds * HZ)

@@ -35,9 +35,8 @@ TEST(NetProtocol, EveryMessageReadsBackAsWritten) {
       Hello{kProtocolVersion, "1.2.0", Role::Watcher, 500, "KXRT"},
       start,
       Refuse{RefuseReason::TryLater, kProtocolVersion, "1.2.0"},
-      Keys{77, {"a", std::string("\0K", 2), "\r"}},
-      Keys{0, {}},
-      Hash{64, 0xfeedfacecafebeefULL},
+      Keys{77, {{75, {"a"}}, {77, {std::string("\0K", 2), "\r"}}}, Hash{64, 0xfeedfacecafebeefULL}},
+      Keys{0, {}, {}},
       Bye{ByeReason::OutOfStep, 1234},
       Ping{99},
       Pong{99},
@@ -53,14 +52,21 @@ TEST(NetProtocol, EveryMessageReadsBackAsWritten) {
 }
 
 TEST(NetProtocol, BadBytesAreRefusedWithTheirReason) {
-  const auto keys = Encode(Keys{5, {"a"}});
+  const auto keys = Encode(Keys{5, {{5, {"a"}}}, {}});
   auto truncated = keys;
   truncated.pop_back();
   auto trailing = keys;
   trailing.push_back(0);
   auto nulKey = keys;
-  nulKey.back() = 0;  // a lone zero byte is no key
-  Keys many{1, std::vector<std::string>(kMaxKeysPerFrame + 1, "x")};
+  nulKey[nulKey.size() - 2] = 0;  // a lone zero byte is no key
+  auto badFlag = keys;
+  badFlag.back() = 2;
+  Keys many{1, {{1, std::vector<std::string>(kMaxKeysPerFrame + 1, "x")}}, {}};
+  Keys later{4, {{5, {"a"}}}, {}};
+  Keys backwards{9, {{6, {"a"}}, {6, {"b"}}}, {}};
+  Keys empty{9, {{6, {}}}, {}};
+  Keys long_{99, std::vector<Keys::At>(kMaxFramesPerMessage + 1, Keys::At{1, {"a"}}), {}};
+  for (std::size_t i = 0; i < long_.at.size(); ++i) long_.at[i].frame = static_cast<std::uint32_t>(i);
   Start start;
   start.date = "12-18-2026";
   start.delay = 0;
@@ -75,6 +81,11 @@ TEST(NetProtocol, BadBytesAreRefusedWithTheirReason) {
       {trailing, "bytes after its end"},
       {nulKey, "a key holds characters"},
       {Encode(many), "too many keys"},
+      {badFlag, "hash flag"},
+      {Encode(later), "out of order"},
+      {Encode(backwards), "out of order"},
+      {Encode(empty), "holds no keys"},
+      {Encode(long_), "too many frames"},
       {Encode(start), "input delay"},
       {Encode(hello), "join code holds characters"},
       {std::vector<std::uint8_t>(kMaxMessageBytes + 1, 4), "too long"},
@@ -115,9 +126,11 @@ TEST(NetSession, AddressesAndTheInputDelayRule) {
     Address address;
     EXPECT_FALSE(ParseAddress(bad, defaults, address, nullptr)) << bad;
   }
-  // One way at the longest round trip, in frames, and three to spare.
+  // One way at the longest round trip, in frames, the frames a key may
+  // wait for its message, and three to spare.
   EXPECT_EQ(InputDelayFor(0ms, 70.086), 3);
   EXPECT_EQ(InputDelayFor(160ms, 70.086), 6 + 3);
+  EXPECT_EQ(InputDelayFor(160ms, 70.086, 4), 6 + 3 + 3);
   EXPECT_EQ(InputDelayFor(10000ms, 70.086), kMaxDelay);
 }
 
@@ -196,11 +209,11 @@ TEST_F(Lobbying, BadClientsAreRefusedAndTheHostKeepsWaiting) {
   ASSERT_TRUE(listener_.Ok()) << listener_.Error();
   // A wrong code and another version, each told why on both sides.
   EXPECT_EQ(JoinWith("ABCD").error, "the host refused: the join code is wrong");
-  EXPECT_NE(JoinWith("KXRT", "0.9").error.find("another version (protocol 1, zantil 1.0)"),
+  EXPECT_NE(JoinWith("KXRT", "0.9").error.find("another version (protocol 2, zantil 1.0)"),
             std::string::npos);
   EXPECT_NE(JoinWith("KXRT", "1.0", 7).error.find("another version"), std::string::npos);
   EXPECT_NE(notes_.find("wrong join code"), std::string::npos);
-  EXPECT_NE(notes_.find("another version (protocol 1, zantil 0.9)"), std::string::npos);
+  EXPECT_NE(notes_.find("another version (protocol 2, zantil 0.9)"), std::string::npos);
   EXPECT_NE(notes_.find("another version (protocol 7)"), std::string::npos);
 
   // Junk in a WebSocket message, a message over the size limit, and bytes
@@ -287,52 +300,60 @@ class Lockstep : public ::testing::Test {
 };
 
 TEST_F(Lockstep, BothSidesGetEveryFramesKeysHostFirst) {
-  // The sides' own presses, by the frame they are made at.
-  std::map<std::uint64_t, std::vector<std::string>> hostPresses = {{1, {"a", "x"}}, {5, {"b"}}},
-                                                     guestPresses = {{1, {"c"}}, {3, {"d"}}};
-  struct Pressing final : platform::Display {
-    std::map<std::uint64_t, std::vector<std::string>>* presses;
-    std::uint64_t frame = 0;
-    std::uint64_t WaitForNextFrame(std::uint64_t f) override { return frame = f + 1; }
-    void Present(const platform::Picture&) override {}
-    void TakeInput(std::vector<std::string>& keys, bool&) override {
-      for (auto& key : (*presses)[frame]) keys.push_back(key);
-      (*presses)[frame].clear();
+  // One message a frame, and one every third frame with a delay that
+  // covers the wait: keys take effect at the same frames either way.
+  for (const int window : {1, 3}) {
+    SCOPED_TRACE("window " + std::to_string(window));
+    const int delay = 2 + window - 1;
+    // The sides' own presses, by the frame they are made at.
+    std::map<std::uint64_t, std::vector<std::string>> hostPresses = {{1, {"a", "x"}}, {5, {"b"}}},
+                                                       guestPresses = {{1, {"c"}}, {3, {"d"}}};
+    struct Pressing final : platform::Display {
+      std::map<std::uint64_t, std::vector<std::string>>* presses;
+      std::uint64_t frame = 0;
+      std::uint64_t WaitForNextFrame(std::uint64_t f) override { return frame = f + 1; }
+      void Present(const platform::Picture&) override {}
+      void TakeInput(std::vector<std::string>& keys, bool&) override {
+        for (auto& key : (*presses)[frame]) keys.push_back(key);
+        (*presses)[frame].clear();
+      }
+      double SecondsSinceMidnight(std::uint64_t) override { return 0; }
+    };
+    // A pair of its own, around displays that press those keys.
+    auto hostInner = std::make_unique<Pressing>();
+    hostInner->presses = &hostPresses;
+    auto guestInner = std::make_unique<Pressing>();
+    guestInner->presses = &guestPresses;
+    NetDisplay::Setup setup;
+    setup.delay = delay;
+    setup.window = window;
+    setup.lostAfter = 1s;
+    auto guestLink = Connect(network_, "127.0.0.1", listener_.Port(), 2s, nullptr);
+    std::unique_ptr<Link> hostLink;
+    for (auto until = Clock::now() + 3s; !hostLink && Clock::now() < until;) {
+      network_.Pump(10ms);
+      hostLink = listener_.Accept();
     }
-    double SecondsSinceMidnight(std::uint64_t) override { return 0; }
-  };
-  // A pair of its own, around displays that press those keys.
-  auto hostInner = std::make_unique<Pressing>();
-  hostInner->presses = &hostPresses;
-  auto guestInner = std::make_unique<Pressing>();
-  guestInner->presses = &guestPresses;
-  NetDisplay::Setup setup;
-  setup.delay = 2;
-  auto guestLink = Connect(network_, "127.0.0.1", listener_.Port(), 2s, nullptr);
-  std::unique_ptr<Link> hostLink;
-  for (auto until = Clock::now() + 3s; !hostLink && Clock::now() < until;) {
-    network_.Pump(10ms);
-    hostLink = listener_.Accept();
-  }
-  NetDisplay host(std::move(hostInner), network_, std::move(hostLink), nullptr, setup);
-  host.SetKeyFilter([](const std::string& key, bool) { return key == "x" ? "" : key; });
-  setup.side = NetDisplay::Side::Guest;
-  NetDisplay guest(std::move(guestInner), network_, std::move(guestLink), nullptr, setup);
+    NetDisplay host(std::move(hostInner), network_, std::move(hostLink), nullptr, setup);
+    host.SetKeyFilter([](const std::string& key, bool) { return key == "x" ? "" : key; });
+    setup.side = NetDisplay::Side::Guest;
+    NetDisplay guest(std::move(guestInner), network_, std::move(guestLink), nullptr, setup);
 
-  std::uint64_t hostFrame = 0, guestFrame = 0;
-  bool quit = false;
-  std::map<std::uint64_t, std::vector<std::string>> seenByHost, seenByGuest;
-  for (std::uint64_t f = 0; f < 10; ++f) {
-    seenByHost[f] = Step(host, hostFrame, quit);
-    seenByGuest[f] = Step(guest, guestFrame, quit);
+    std::uint64_t hostFrame = 0, guestFrame = 0;
+    bool quit = false;
+    std::map<std::uint64_t, std::vector<std::string>> seenByHost, seenByGuest;
+    for (std::uint64_t f = 0; f < 12; ++f) {
+      seenByHost[f] = Step(host, hostFrame, quit);
+      seenByGuest[f] = Step(guest, guestFrame, quit);
+    }
+    EXPECT_FALSE(quit) << host.EndMessage() << guest.EndMessage();
+    EXPECT_EQ(seenByHost, seenByGuest);
+    // Pressed at frame f, taken at f + delay; the host's first; "x" filtered out.
+    EXPECT_EQ(seenByHost[1 + delay], (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(seenByHost[3 + delay], (std::vector<std::string>{"d"}));
+    EXPECT_EQ(seenByHost[5 + delay], (std::vector<std::string>{"b"}));
+    EXPECT_EQ(host.SecondsSinceMidnight(701), guest.SecondsSinceMidnight(701));
   }
-  EXPECT_FALSE(quit);
-  EXPECT_EQ(seenByHost, seenByGuest);
-  // Pressed at frame f, taken at f + 2; the host's first; "x" filtered out.
-  EXPECT_EQ(seenByHost[3], (std::vector<std::string>{"a", "c"}));
-  EXPECT_EQ(seenByHost[5], (std::vector<std::string>{"d"}));
-  EXPECT_EQ(seenByHost[7], (std::vector<std::string>{"b"}));
-  EXPECT_EQ(host.SecondsSinceMidnight(701), guest.SecondsSinceMidnight(701));
 }
 
 TEST_F(Lockstep, ADifferenceStopsBothSidesWithTheFrame) {
@@ -376,7 +397,12 @@ TEST_F(Lockstep, APartnerWhoLeavesEndsTheSessionWithAMessage) {
 namespace zantil::net {
 namespace {
 
-TEST(LockstepWatcher, ALateWatcherCatchesUpWithEveryKey) {
+// The watcher's test runs with one message a frame and with one every
+// third frame.
+class LockstepWatcher : public ::testing::TestWithParam<int> {};
+
+TEST_P(LockstepWatcher, ALateWatcherCatchesUpWithEveryKey) {
+  const int window = GetParam();
   Network network;
   Listener listener(network, "127.0.0.1", 0);
   auto guestLink = Connect(network, "127.0.0.1", listener.Port(), 2s, nullptr);
@@ -398,11 +424,14 @@ TEST(LockstepWatcher, ALateWatcherCatchesUpWithEveryKey) {
     double SecondsSinceMidnight(std::uint64_t) override { return 0; }
   };
   NetDisplay::Setup setup;
-  setup.delay = 2;
+  setup.delay = 2 + window - 1;
+  setup.window = window;
+  setup.lostAfter = 1s;
   Start start;
   start.role = Role::Watcher;
   start.date = "12-18-2026";
-  start.delay = 2;
+  start.delay = static_cast<std::uint8_t>(setup.delay);
+  start.window = static_cast<std::uint8_t>(window);
   setup.watcherStart = start;
   NetDisplay host(std::make_unique<Pressing>(), network, std::move(hostLink), &lobby, setup);
   setup.side = NetDisplay::Side::Guest;
@@ -418,8 +447,8 @@ TEST(LockstepWatcher, ALateWatcherCatchesUpWithEveryKey) {
       Lockstep::Step(guest, guestFrame, quit);
     }
   };
-  play(30);
-  // A watcher comes in at frame 30 and is given the game so far.
+  play(31);
+  // A watcher comes in at frame 31, within a window, and is given the game so far.
   auto watcherLink = Connect(network, "127.0.0.1", listener.Port(), 2s, nullptr);
   watcherLink->Send(Encode(Hello{kProtocolVersion, "1.0", Role::Watcher, 0, "KXRT"}));
   std::optional<Start> given;
@@ -434,10 +463,13 @@ TEST(LockstepWatcher, ALateWatcherCatchesUpWithEveryKey) {
   NetDisplay watcher(std::make_unique<platform::HeadlessDisplay>(70.086, 0), network,
                      std::move(watcherLink), nullptr, setup);
   std::uint64_t watcherFrame = 0;
-  for (std::uint64_t f = 0; f + 1 < frames; ++f)
+  // The host has sent the frames through the last window's start.
+  for (std::uint64_t f = 0; f + static_cast<std::uint64_t>(window) < frames; ++f)
     EXPECT_EQ(Lockstep::Step(watcher, watcherFrame, quit), played[f]) << "frame " << f;
   EXPECT_FALSE(quit) << watcher.EndMessage();
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, LockstepWatcher, ::testing::Values(1, 3));
 
 }  // namespace
 }  // namespace zantil::net

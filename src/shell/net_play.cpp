@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <bit>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <iostream>
@@ -66,6 +68,12 @@ int ActionOf(const std::array<KeyString, 5>& bindings, const KeyString& key) {
   return -1;
 }
 
+std::uint64_t ByteSwap(std::uint64_t v) {
+  std::uint64_t out = 0;
+  for (int k = 0; k < 8; ++k) out = (out << 8) | ((v >> (8 * k)) & 0xff);
+  return out;
+}
+
 // FNV-1a over 64-bit little-endian words (then the last bytes one by one):
 // eight times fewer multiplies than byte by byte for the 32 KiB of text
 // memory, and the same on every machine whatever its byte order.
@@ -73,8 +81,9 @@ void Mix(std::uint64_t& hash, const void* data, std::size_t size) {
   const auto* bytes = static_cast<const std::uint8_t*>(data);
   std::size_t i = 0;
   for (; i + 8 <= size; i += 8) {
-    std::uint64_t word = 0;
-    for (int k = 0; k < 8; ++k) word |= static_cast<std::uint64_t>(bytes[i + k]) << (8 * k);
+    std::uint64_t word;
+    std::memcpy(&word, bytes + i, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = ByteSwap(word);
     hash = (hash ^ word) * 0x100000001b3ULL;
   }
   for (; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
@@ -277,8 +286,9 @@ std::unique_ptr<platform::Display> NetPlay::Wrap(std::unique_ptr<platform::Displ
       if (error) *error = "the partner left while joining";
       return nullptr;
     }
+    d.start.window = static_cast<std::uint8_t>(d.options.window);
     d.start.delay = d.options.delay ? static_cast<std::uint8_t>(*d.options.delay)
-                                    : net::InputDelayFor(*trip, run.hz);
+                                    : net::InputDelayFor(*trip, run.hz, d.start.window);
     d.start.role = net::Role::Player;
     link->Send(net::Encode(d.start));
     const std::string joined = link->Peer() + " joined (round trip " +
@@ -298,6 +308,7 @@ std::unique_ptr<platform::Display> NetPlay::Wrap(std::unique_ptr<platform::Displ
                                                : net::NetDisplay::Side::Guest;
   }
   setup.delay = d.start.delay;
+  setup.window = d.start.window;
   setup.hz = d.start.hz;
   setup.clock = d.start.clock;
   setup.pace = d.options.realtime;

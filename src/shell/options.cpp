@@ -16,6 +16,16 @@ bool ParseUnsigned(const std::string& text, unsigned long long& value) {
   return ec == std::errc() && ptr == end;
 }
 
+// A whole number from `low` to `high`.
+bool ParseInRange(const std::string& text, int low, int high, int& value) {
+  unsigned long long number = 0;
+  if (!ParseUnsigned(text, number) || number < static_cast<unsigned long long>(low) ||
+      number > static_cast<unsigned long long>(high))
+    return false;
+  value = static_cast<int>(number);
+  return true;
+}
+
 bool ParseReal(const std::string& text, double& value) {
   if (text.empty()) return false;
   std::size_t used = 0;
@@ -126,10 +136,8 @@ const OptionSpec kOptions[] = {
     {"--scale", "N", Group::Playing,
      "window size as N times 640 x 350 (4:3: 640 x 480)",
      [](const std::string& value, Options& options, std::string* error) {
-       unsigned long long number = 0;
-       if (!ParseUnsigned(value, number) || number < 1 || number > 16)
+       if (!ParseInRange(value, 1, 16, options.window.scale))
          return Fail(error, "--scale takes 1..16: " + Quoted(value));
-       options.window.scale = static_cast<int>(number);
        return true;
      }},
     {"--fullscreen", nullptr, Group::Playing, "start in fullscreen (Alt+Enter toggles)",
@@ -156,10 +164,8 @@ const OptionSpec kOptions[] = {
      }},
     {"--volume", "0..100", Group::Playing, "sound volume (default 70)",
      [](const std::string& value, Options& options, std::string* error) {
-       unsigned long long number = 0;
-       if (!ParseUnsigned(value, number) || number > 100)
+       if (!ParseInRange(value, 0, 100, options.run.volume))
          return Fail(error, "--volume takes 0..100: " + Quoted(value));
-       options.run.volume = static_cast<int>(number);
        return true;
      }},
     {"--dir", "DIR", Group::Playing,
@@ -199,10 +205,18 @@ const OptionSpec kOptions[] = {
     {"--delay", "N", Group::Playing,
      "network play: the input delay in frames (default: chosen from the round trip)",
      [](const std::string& value, Options& options, std::string* error) {
-       unsigned long long number = 0;
-       if (!ParseUnsigned(value, number) || number < 1 || number > 60)
+       int delay = 0;
+       if (!ParseInRange(value, 1, 60, delay))
          return Fail(error, "--delay takes a number of frames from 1 to 60: " + Quoted(value));
-       options.net.delay = static_cast<int>(number);
+       options.net.delay = delay;
+       return true;
+     }},
+    {"--window", "N", Group::Playing,
+     "network play, on the host: frames of keys each message carries, 1 to 8 (default 1): "
+     "fewer messages, a longer input delay",
+     [](const std::string& value, Options& options, std::string* error) {
+       if (!ParseInRange(value, 1, 8, options.net.window))
+         return Fail(error, "--window takes a number of frames from 1 to 8: " + Quoted(value));
        return true;
      }},
     {"--help", nullptr, Group::Playing, "show this help and exit",

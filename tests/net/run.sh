@@ -5,7 +5,8 @@
 # be the local game again, key for key and screen for screen.
 #
 #   run.sh ZANTIL together   host, guest and two watchers on loopback
-#   run.sh ZANTIL relay      through a relay that delays 60 ms +- 20 ms
+#   run.sh ZANTIL relay      through a relay that delays 60 ms +- 20 ms, with
+#                            keys sent every third frame
 #   run.sh ZANTIL cut        through a relay that cuts the line mid-game
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
@@ -104,8 +105,8 @@ case "$mode" in
     ;;
   relay)
     python3 "$here/split_keys.py" "$keys" 10 host.keys guest.keys 100 2500
-    start host --host=127.0.0.1:0 --code=KXRT --delay=10 "${session[@]}" --frames=2500 \
-      --keys=../host.keys --record=rec.txt
+    start host --host=127.0.0.1:0 --code=KXRT --delay=10 --window=3 "${session[@]}" \
+      --frames=2500 --keys=../host.keys --record=rec.txt
     port="$(port_of host)"
     timeout 120 python3 "$here/relay.py" "$port" --delay=60 --jitter=20 --lifetime=100 >relay.txt &
     pids+=($!)

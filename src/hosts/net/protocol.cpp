@@ -144,6 +144,7 @@ void Put(Writer& out, const Start& m) {
   out.F64(m.clock);
   out.Text(m.think);
   out.U8(m.delay);
+  out.U8(m.window);
   out.U64(m.frames);
   out.Bytes(m.keyFile);
   out.Bytes(m.scoreFile);
@@ -155,12 +156,17 @@ void Put(Writer& out, const Refuse& m) {
 }
 void Put(Writer& out, const Keys& m) {
   out.U32(m.frame);
-  out.U8(static_cast<std::uint8_t>(m.keys.size()));
-  for (const auto& key : m.keys) out.Text(key);
-}
-void Put(Writer& out, const Hash& m) {
-  out.U32(m.frame);
-  out.U64(m.hash);
+  out.U8(static_cast<std::uint8_t>(m.at.size()));
+  for (const auto& at : m.at) {
+    out.U32(at.frame);
+    out.U8(static_cast<std::uint8_t>(at.keys.size()));
+    for (const auto& key : at.keys) out.Text(key);
+  }
+  out.U8(m.hash ? 1 : 0);
+  if (m.hash) {
+    out.U32(m.hash->frame);
+    out.U64(m.hash->hash);
+  }
 }
 void Put(Writer& out, const Bye& m) {
   out.U8(static_cast<std::uint8_t>(m.reason));
@@ -195,6 +201,8 @@ std::optional<Message> Read(Reader& in, std::uint8_t type, std::span<const std::
       m.think = in.Text(kMaxThinkText, ValidThinkText, "the thinking time");
       m.delay = in.U8();
       if (m.delay < 1 || m.delay > kMaxDelay) in.Fail("the input delay", " is out of range");
+      m.window = in.U8();
+      if (m.window < 1 || m.window > kMaxWindow) in.Fail("the window", " is out of range");
       m.frames = in.U64();
       m.keyFile = in.Bytes(kMaxKeyFileBytes, "the key file");
       m.scoreFile = in.Bytes(kMaxScoreFileBytes, "the score file");
@@ -212,16 +220,23 @@ std::optional<Message> Read(Reader& in, std::uint8_t type, std::span<const std::
     case TypeOf<Keys>(): {
       Keys m;
       m.frame = in.U32();
-      const std::size_t n = in.U8();
-      if (n > kMaxKeysPerFrame) in.Fail("the frame", " holds too many keys");
-      for (std::size_t i = 0; i < n && in.Error().empty(); ++i)
-        m.keys.push_back(in.Text(2, ValidKey, "a key"));
-      return m;
-    }
-    case TypeOf<Hash>(): {
-      Hash m;
-      m.frame = in.U32();
-      m.hash = in.U64();
+      const std::size_t frames = in.U8();
+      if (frames > kMaxFramesPerMessage) in.Fail("the message", " holds too many frames");
+      for (std::size_t f = 0; f < frames && in.Error().empty(); ++f) {
+        Keys::At at;
+        at.frame = in.U32();
+        if ((f > 0 && at.frame <= m.at.back().frame) || at.frame > m.frame)
+          in.Fail("the frames", " are out of order");
+        const std::size_t n = in.U8();
+        if (n == 0) in.Fail("a frame", " holds no keys");
+        if (n > kMaxKeysPerFrame) in.Fail("a frame", " holds too many keys");
+        for (std::size_t i = 0; i < n && in.Error().empty(); ++i)
+          at.keys.push_back(in.Text(2, ValidKey, "a key"));
+        m.at.push_back(std::move(at));
+      }
+      const auto hashed = in.U8();
+      if (hashed > 1) in.Fail("the hash flag", " is neither 0 nor 1");
+      if (hashed == 1) m.hash = Hash{in.U32(), in.U64()};
       return m;
     }
     case TypeOf<Bye>(): {

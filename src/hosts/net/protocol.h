@@ -15,7 +15,7 @@
 namespace zantil::net {
 
 // Raised whenever a message changes its layout or meaning.
-inline constexpr std::uint16_t kProtocolVersion = 1;
+inline constexpr std::uint16_t kProtocolVersion = 2;
 // No message is longer (the WebSocket reader refuses longer ones too).
 inline constexpr std::size_t kMaxMessageBytes = 1024;
 inline constexpr std::size_t kMaxVersionText = 32;
@@ -27,6 +27,10 @@ inline constexpr std::size_t kMaxScoreFileBytes = 512;
 // both sides'.
 inline constexpr std::size_t kMaxKeysPerSide = 16;
 inline constexpr std::size_t kMaxKeysPerFrame = 2 * kMaxKeysPerSide;
+// A Keys message covers at most this many frames that have keys, and a
+// player sends one every `window` frames, from 1 to this.
+inline constexpr std::size_t kMaxFramesPerMessage = 8;
+inline constexpr std::uint8_t kMaxWindow = kMaxFramesPerMessage;
 
 enum class Role : std::uint8_t { Player = 1, Watcher = 2 };
 
@@ -49,6 +53,7 @@ struct Start {
   double clock = 0;    // seconds since midnight at frame 0, 0..86400
   std::string think;  // the demo's thinking time as typed: digits, '.', '-', '+', 'e', 'E'
   std::uint8_t delay = 0;    // input delay in frames, 1..kMaxDelay
+  std::uint8_t window = 1;   // frames each Keys message covers, 1..kMaxWindow
   std::uint64_t frames = 0;  // the session ends at this frame; 0 for never
   std::vector<std::uint8_t> keyFile;    // ZANTIL.KEY as the host has it (may be empty)
   std::vector<std::uint8_t> scoreFile;  // ZANTIL.SCO likewise
@@ -70,21 +75,28 @@ struct Refuse {
   bool operator==(const Refuse&) const = default;
 };
 
-// A side's keys for one frame (from a player: its own, stamped with the
-// frame they take effect at; to a watcher: both sides' merged, host first).
-// Each side sends one for every frame in order, so it also says that every
-// earlier frame is complete.
-struct Keys {
-  std::uint32_t frame = 0;
-  std::vector<std::string> keys;  // each one byte, or a zero byte and a scan code
-  bool operator==(const Keys&) const = default;
-};
-
 // The hash of a side's screen pages and game state at the start of a frame.
 struct Hash {
   std::uint32_t frame = 0;
   std::uint64_t hash = 0;
   bool operator==(const Hash&) const = default;
+};
+
+// A side's keys for the frames after its last Keys message, through
+// `frame` (from a player: its own, each stamped with the frame it takes
+// effect at; to a watcher: both sides' merged, host first). Each side sends
+// them in order, so a message also says that every frame through `frame`
+// is complete. A player's message may carry the hash it took last.
+struct Keys {
+  struct At {
+    std::uint32_t frame = 0;
+    std::vector<std::string> keys;  // each one byte, or a zero byte and a scan code
+    bool operator==(const At&) const = default;
+  };
+  std::uint32_t frame = 0;
+  std::vector<At> at;  // the frames that have keys, in order, none after `frame`
+  std::optional<Hash> hash;
+  bool operator==(const Keys&) const = default;
 };
 
 enum class ByeReason : std::uint8_t {
@@ -110,7 +122,7 @@ struct Pong {
   bool operator==(const Pong&) const = default;
 };
 
-using Message = std::variant<Hello, Start, Refuse, Keys, Hash, Bye, Ping, Pong>;
+using Message = std::variant<Hello, Start, Refuse, Keys, Bye, Ping, Pong>;
 
 std::vector<std::uint8_t> Encode(const Message& message);
 // Any bytes: the message, or nothing with the reason.

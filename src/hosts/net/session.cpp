@@ -184,9 +184,9 @@ std::optional<std::chrono::milliseconds> MeasureRoundTrip(Network& network, Link
   return std::chrono::ceil<std::chrono::milliseconds>(longest);
 }
 
-std::uint8_t InputDelayFor(std::chrono::milliseconds roundTrip, double hz) {
+std::uint8_t InputDelayFor(std::chrono::milliseconds roundTrip, double hz, int window) {
   const double oneWay = roundTrip.count() / 2000.0;
-  const double frames = std::ceil(oneWay * hz) + 3;
+  const double frames = std::ceil(oneWay * hz) + (window - 1) + 3;
   return static_cast<std::uint8_t>(std::clamp(frames, 3.0, static_cast<double>(kMaxDelay)));
 }
 
@@ -245,6 +245,7 @@ NetDisplay::NetDisplay(std::unique_ptr<platform::Display> inner, Network& networ
       setup_(std::move(setup)) {
   // Before the delay has passed nobody can have pressed anything.
   if (setup_.side != Side::Watcher) remoteThrough_ = setup_.delay - 1;
+  setup_.window = std::clamp(setup_.window, 1, static_cast<int>(kMaxWindow));
   if (setup_.scriptFile) {
     std::string error;
     scriptEnded_ = !script_.Open(*setup_.scriptFile, &error);
@@ -261,6 +262,10 @@ void NetDisplay::Broadcast(const Message& message) {
 }
 
 void NetDisplay::Finish(ByeReason reason) {
+  // What this side stamped still goes out: the partner may need it to reach
+  // the last frame.
+  if (!byeSent_ && link_ && link_->Open()) SendOwn();
+  if (!byeSent_) SendToWatchers();
   if (!byeSent_) {
     byeSent_ = true;
     Broadcast(Bye{reason, frame_});
@@ -320,11 +325,22 @@ void NetDisplay::AdmitWatchers() {
     if (!setup_.watcherStart || ended_) continue;
     Watcher watcher{std::move(client->link)};
     watcher.link->Send(Encode(*setup_.watcherStart));
-    for (const auto& frame : history_) watcher.link->Send(Encode(frame));
-    // Every frame before this one is complete (unless the last one with
-    // keys says so already).
-    if (frame_ > 0 && (history_.empty() || history_.back().frame < frame_ - 1))
-      watcher.link->Send(Encode(Keys{frame_ - 1, {}}));
+    // Every frame the others were sent, in messages of a few frames; the
+    // frames not yet sent go to everyone together.
+    Keys past;
+    for (const auto& at : history_) {
+      if (at.frame > watchersThrough_) break;
+      if (past.at.size() == kMaxFramesPerMessage) {
+        past.frame = past.at.back().frame;
+        watcher.link->Send(Encode(past));
+        past.at.clear();
+      }
+      past.at.push_back(at);
+    }
+    if (watchersThrough_ >= 0) {
+      past.frame = static_cast<Frame>(watchersThrough_);
+      watcher.link->Send(Encode(past));
+    }
     watchers_.push_back(std::move(watcher));
   }
 }
@@ -332,17 +348,19 @@ void NetDisplay::AdmitWatchers() {
 void NetDisplay::Handle(const Message& message) {
   if (const auto* keys = std::get_if<Keys>(&message)) {
     const bool watcher = setup_.side == Side::Watcher;
-    const bool inOrder = watcher ? keys->frame > remoteThrough_ : keys->frame == remoteThrough_ + 1;
-    if (!inOrder || (!watcher && keys->keys.size() > kMaxKeysPerSide)) {
+    bool inOrder = keys->frame > remoteThrough_;
+    for (const auto& at : keys->at)
+      inOrder = inOrder && at.frame > remoteThrough_ && (watcher || at.keys.size() <= kMaxKeysPerSide);
+    if (!inOrder) {
       PartnerGone("the other side sent frames out of order");
       return;
     }
-    if (!keys->keys.empty()) remote_[keys->frame] = keys->keys;
+    for (const auto& at : keys->at) remote_[at.frame] = at.keys;
     remoteThrough_ = keys->frame;
-  } else if (const auto* hash = std::get_if<Hash>(&message)) {
-    if (setup_.side == Side::Watcher) return;
-    remoteHashes_[hash->frame] = hash->hash;
-    CheckHashes();
+    if (keys->hash && !watcher) {
+      remoteHashes_[keys->hash->frame] = keys->hash->hash;
+      CheckHashes();
+    }
   } else if (const auto* bye = std::get_if<Bye>(&message)) {
     if (bye->reason == ByeReason::OutOfStep) {
       outOfStep_ = bye->frame;
@@ -440,7 +458,10 @@ std::uint64_t NetDisplay::WaitForNextFrame(std::uint64_t frame) {
 bool NetDisplay::HaveKeys(Frame frame) const { return remoteThrough_ >= frame; }
 
 bool NetDisplay::WaitForKeys(Frame frame) {
-  Pump(std::chrono::milliseconds(0));
+  // The network is looked at when this side sends, or when it has no keys
+  // for the frame: once a window while all goes well.
+  if (frame % static_cast<Frame>(setup_.window) == 0 || !HaveKeys(frame))
+    Pump(std::chrono::milliseconds(0));
   if (ended_ || gone_ || HaveKeys(frame)) return false;
   const auto began = Clock::now();
   bool shown = false;
@@ -500,6 +521,25 @@ void NetDisplay::TakeLocal(bool& quit) {
   }
 }
 
+void NetDisplay::SendOwn() {
+  if (!link_ || stampedThrough_ <= sentThrough_) return;
+  outgoing_.frame = static_cast<Frame>(stampedThrough_);
+  link_->Send(Encode(outgoing_));
+  sentThrough_ = stampedThrough_;
+  outgoing_ = {};
+}
+
+void NetDisplay::SendToWatchers() {
+  if (mergedThrough_ <= watchersThrough_) return;
+  toWatchers_.frame = static_cast<Frame>(mergedThrough_);
+  if (!watchers_.empty()) {
+    const auto bytes = Encode(toWatchers_);
+    for (auto& watcher : watchers_) watcher.link->Send(bytes);
+  }
+  watchersThrough_ = mergedThrough_;
+  toWatchers_.at.clear();
+}
+
 void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
   // The frame's wait pumped the network already; only frame 0 (no wait
   // comes before it) or a frame still short of keys waits here, so a frame
@@ -536,14 +576,18 @@ void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
     }
     unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(used));
     const Frame at = frame_ + static_cast<Frame>(setup_.delay);
-    link_->Send(Encode(Keys{at, own}));
-    if (!own.empty()) local_[at] = std::move(own);
+    if (!own.empty()) {
+      local_[at] = own;
+      outgoing_.at.push_back({at, std::move(own)});
+    }
+    stampedThrough_ = at;
     if (hash_ && frame_ > 0 && frame_ % static_cast<Frame>(setup_.hashEvery) == 0) {
       const auto hash = hash_();
       ownHashes_[frame_] = hash;
-      link_->Send(Encode(Hash{frame_, hash}));
+      outgoing_.hash = Hash{frame_, hash};
       CheckHashes();
     }
+    if (frame_ % static_cast<Frame>(setup_.window) == 0) SendOwn();
   } else {
     unsent_.clear();
   }
@@ -563,10 +607,13 @@ void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
     take(remote_);
   }
   if (setup_.side == Side::Host) {
-    Keys merged{frame_, std::vector<KeyString>(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end())};
-    if (!merged.keys.empty()) history_.push_back(merged);
-    const auto bytes = Encode(merged);
-    for (auto& watcher : watchers_) watcher.link->Send(bytes);
+    if (keys.size() > before) {
+      Keys::At merged{frame_, std::vector<KeyString>(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end())};
+      history_.push_back(merged);
+      toWatchers_.at.push_back(std::move(merged));
+    }
+    mergedThrough_ = frame_;
+    if (frame_ % static_cast<Frame>(setup_.window) == 0) SendToWatchers();
   }
   ++stats_.frames;
 }

@@ -81,8 +81,9 @@ class Lobby {
 std::optional<std::chrono::milliseconds> MeasureRoundTrip(Network& network, Link& link,
                                                           int pings);
 // The input delay for a round trip: the frames a key needs to reach the
-// other side one way, at the longest trip seen, plus two frames to spare.
-std::uint8_t InputDelayFor(std::chrono::milliseconds roundTrip, double hz);
+// other side one way, at the longest trip seen, plus the frames a key may
+// wait for its message (`window` - 1), plus three frames to spare.
+std::uint8_t InputDelayFor(std::chrono::milliseconds roundTrip, double hz, int window = 1);
 
 // A client's side of the join: Hello, then Start or Refuse. Answers the
 // host's pings meanwhile.
@@ -95,8 +96,9 @@ JoinResult Join(Network& network, const Address& address, const Hello& hello,
                 std::chrono::milliseconds most);
 
 // The lockstep display. Local keys (the real display's and the key
-// script's) taken at frame f are stamped f + delay and sent; frame f's keys
-// of both sides enter the keyboard queue together at frame f, host first. A
+// script's) taken at frame f are stamped f + delay; every `window` frames
+// the keys stamped since the last message go out in one. Frame f's keys of
+// both sides enter the keyboard queue together at frame f, host first. A
 // frame does not begin before the partner's keys for it are here.
 class NetDisplay final : public platform::Display {
  public:
@@ -104,6 +106,9 @@ class NetDisplay final : public platform::Display {
   struct Setup {
     Side side = Side::Host;
     int delay = 4;
+    // Frames each message covers: fewer messages, at the cost of a longer
+    // delay (the delay must cover the window).
+    int window = 1;
     double hz = 70.086;
     double clock = 0;  // seconds since midnight at frame 0, the same on every side
     // Sleep to each frame's time here (for a display that does not pace).
@@ -164,6 +169,9 @@ class NetDisplay final : public platform::Display {
  private:
   using Frame = std::uint32_t;
   void Pump(std::chrono::milliseconds most);
+  // Sends the keys stamped since the last message (and the hash taken).
+  void SendOwn();
+  void SendToWatchers();
   void Handle(const Message& message);
   bool HaveKeys(Frame frame) const;
   // Waits until the other side's keys for the frame are here; true when it
@@ -192,6 +200,9 @@ class NetDisplay final : public platform::Display {
   std::map<Frame, std::vector<platform::KeyString>> local_, remote_;
   std::int64_t remoteThrough_ = -1;
   std::vector<platform::KeyString> unsent_;  // pressed, not yet stamped
+  Keys outgoing_;                   // stamped, not yet sent
+  std::int64_t stampedThrough_ = -1;  // the last frame this side stamped
+  std::int64_t sentThrough_ = -1;     // and the last it sent
   bool localQuit_ = false;
   std::map<Frame, std::uint64_t> ownHashes_, remoteHashes_;
   std::optional<Frame> outOfStep_;
@@ -209,12 +220,15 @@ class NetDisplay final : public platform::Display {
   bool scriptEnded_ = true;
   const platform::Picture* picture_ = nullptr;
 
-  // Watchers of the host, and every frame that had keys, for late ones.
+  // Watchers of the host, and every frame that had keys, for late ones;
+  // the merged frames not yet sent to them, and the last one that was.
   struct Watcher {
     std::unique_ptr<Link> link;
   };
   std::vector<Watcher> watchers_;
-  std::vector<Keys> history_;
+  std::vector<Keys::At> history_;
+  Keys toWatchers_;
+  std::int64_t mergedThrough_ = -1, watchersThrough_ = -1;
 
   Clock::time_point started_ = Clock::now();
   Clock::time_point due_{};
