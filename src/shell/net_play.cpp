@@ -68,12 +68,6 @@ int ActionOf(const std::array<KeyString, 5>& bindings, const KeyString& key) {
   return -1;
 }
 
-std::uint64_t ByteSwap(std::uint64_t v) {
-  std::uint64_t out = 0;
-  for (int k = 0; k < 8; ++k) out = (out << 8) | ((v >> (8 * k)) & 0xff);
-  return out;
-}
-
 // FNV-1a over 64-bit little-endian words (then the last bytes one by one):
 // eight times fewer multiplies than byte by byte for the 32 KiB of text
 // memory, and the same on every machine whatever its byte order.
@@ -83,7 +77,10 @@ void Mix(std::uint64_t& hash, const void* data, std::size_t size) {
   for (; i + 8 <= size; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, bytes + i, sizeof word);
-    if constexpr (std::endian::native == std::endian::big) word = ByteSwap(word);
+    if constexpr (std::endian::native == std::endian::big) {
+      word = 0;
+      for (int k = 0; k < 8; ++k) word |= static_cast<std::uint64_t>(bytes[i + k]) << (8 * k);
+    }
     hash = (hash ^ word) * 0x100000001b3ULL;
   }
   for (; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
