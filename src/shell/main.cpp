@@ -24,9 +24,7 @@
 #ifdef ZANTIL_HAVE_WEB
 #include "hosts/web/web_display.h"
 #endif
-#ifdef ZANTIL_HAVE_NET
 #include "shell/net_play.h"
-#endif
 
 namespace {
 
@@ -132,7 +130,6 @@ int main(int argc, char** argv) {
     return 1;
 #endif
 
-#ifdef ZANTIL_HAVE_NET
   // Network play: a guest or watcher takes the run from the host first (its
   // rate, seed, date and files); the host waits for its partner below, with
   // its display showing how to join.
@@ -145,12 +142,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-#else
-  if (options.net.mode != platform::NetOptions::Mode::Local) {
-    std::cerr << "zantil: this build has no network play\n";
-    return 1;
-  }
-#endif
 
   // A network game goes on whether or not this player watches.
   if (options.net.mode != platform::NetOptions::Mode::Local) options.window.hold = false;
@@ -210,7 +201,6 @@ int main(int argc, char** argv) {
     return 1;
 #endif
   }
-#ifdef ZANTIL_HAVE_NET
   if (net.Active()) {
     display = net.Wrap(std::move(display), options.run, &error);
     if (!display) {
@@ -219,7 +209,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-#endif
   auto machine =
       std::make_unique<platform::Platform>(options.run, std::move(display), std::move(sound));
 
@@ -227,11 +216,9 @@ int main(int argc, char** argv) {
   // A gamepad's presses enter the queue as the keys the players have bound.
   machine->SetBoundKeys([&ctx](int player, int action) { return ctx.KeyBindings[player][action]; });
   machine->SetKeyHelp([&ctx] { return KeyHelpLines(ctx.KeyBindings); });
-#ifdef ZANTIL_HAVE_NET
   net.Attach(ctx);
-#endif
   int status = 0;
-  [[maybe_unused]] bool quit = false;  // read by network play only
+  bool quit = false;
   try {
     ProgramMain(ctx);
   } catch (const platform::RunEnded&) {
@@ -249,13 +236,11 @@ int main(int argc, char** argv) {
     status = 1;
   }
   machine->FinishRun();
-#ifdef ZANTIL_HAVE_NET
   // The other side ended the session: say why.
   if (const auto why = net.Finish(quit); !why.empty()) {
     std::cerr << "zantil: " << why << "\n";
     machine->ShowMessage(why);
   }
-#endif
   // A file whose latest save failed: the player must learn of it.
   const auto problems = machine->SaveProblems();
   if (!problems.empty()) {

@@ -58,12 +58,19 @@ struct Link::Impl : std::enable_shared_from_this<Link::Impl> {
 
   void Setup() {
     ws.binary(true);
+    // A few bytes a frame, each wanted at once: no waiting to gather more.
+    if (beast::get_lowest_layer(ws).socket().is_open()) NoDelay();
     ws.read_message_max(kMaxMessageBytes);
     websocket::stream_base::timeout timeout{};
     timeout.handshake_timeout = kHandshakeTimeout;
     timeout.idle_timeout = websocket::stream_base::none();
     timeout.keep_alive_pings = false;
     ws.set_option(timeout);
+  }
+
+  void NoDelay() {
+    beast::error_code ignored;
+    beast::get_lowest_layer(ws).socket().set_option(tcp::no_delay(true), ignored);
   }
 
   void Fail(const std::string& why) {
@@ -273,6 +280,7 @@ std::unique_ptr<Link> Connect(Network& network, const std::string& address, std:
           return;
         }
         beast::get_lowest_layer(impl->ws).expires_never();
+        impl->NoDelay();
         impl->ws.async_handshake(address + ":" + std::to_string(port), "/zantil",
                                  [&, impl](beast::error_code ec) {
                                    if (ec)
