@@ -35,7 +35,8 @@ root = os.path.dirname(here)
 window = [a for a in sys.argv[1:] if a.startswith("--window=")]
 # On loopback the host chooses a delay of 4 frames, and one more for each
 # frame of the window past the first: the key scripts are split for it.
-loop_delay = 3 + (int(window[0].split("=")[1]) if window else 1)
+window_frames = int(window[0].split("=")[1]) if window else 1
+loop_delay = 3 + window_frames
 argv = [sys.argv[0]] + [a for a in sys.argv[1:] if not a.startswith("--window=")]
 zantil = os.path.abspath(argv[1])
 seconds = float(argv[2]) if len(argv) > 2 else 600
@@ -118,9 +119,8 @@ def report(name, host, guest):
                  100 * s["stalled"] / s["frames"], s["longest_stall_ms"]))
     sent, received = host["sent"] / host["seconds"], host["received"] / host["seconds"]
     # Each message is one WebSocket frame: 2 header bytes from the host, 6
-    # (with the mask) from the guest; about one message a frame each way,
-    # one more every eighth frame for the hash.
-    messages = host["frames"] * (1 + 1 / 8) / host["seconds"]
+    # (with the mask) from the guest; one message a window each way.
+    messages = host["frames"] / window_frames / host["seconds"]
     print("  bytes/s host->guest %.0f payload, %.0f framed; guest->host %.0f payload, %.0f framed"
           % (sent, sent + 2 * messages, received, received + 6 * messages))
 
