@@ -476,6 +476,9 @@ TEST_F(SavingRun, AStoppedLockHolderMakesTheOthersSaveFailUntilItGoesOn) {
   const std::string date = "--date=" + kDate;
   const pid_t a = ::fork();
   if (a == 0) {
+    // A group of its own: a stopped process in an orphaned group (as under
+    // a runner that has gone on without job control) is sent SIGHUP.
+    ::setpgid(0, 0);
     const int err = ::open((dir_ / "a.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (::chdir(dir_.c_str()) != 0 || err < 0 || ::dup2(err, 2) < 0) ::_exit(127);
     ::setenv("ZANTIL_TEST_STOP_AT_SAVE_STEP", "1", 1);
