@@ -540,10 +540,58 @@ void NetDisplay::SendToWatchers() {
   toWatchers_.at.clear();
 }
 
+void NetDisplay::StampOwn() {
+  std::vector<KeyString> own;
+  std::size_t used = 0;
+  for (; used < unsent_.size() && own.size() < kMaxKeysPerSide; ++used) {
+    KeyString key =
+        filter_ ? filter_(unsent_[used], screenKeys_ == platform::ScreenKeys::Play) : unsent_[used];
+    if (!key.empty()) own.push_back(std::move(key));
+  }
+  unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(used));
+  const Frame at = frame_ + static_cast<Frame>(setup_.delay);
+  if (!own.empty()) {
+    local_[at] = own;
+    outgoing_.at.push_back({at, std::move(own)});
+  }
+  stampedThrough_ = at;
+  if (hash_ && frame_ > 0 && frame_ % static_cast<Frame>(setup_.hashEvery) == 0) {
+    const auto hash = hash_();
+    ownHashes_[frame_] = hash;
+    outgoing_.hash = Hash{frame_, hash};
+    CheckHashes();
+  }
+  if (frame_ % static_cast<Frame>(setup_.window) == 0) SendOwn();
+}
+
+void NetDisplay::DeliverFrame(std::vector<KeyString>& keys) {
+  const auto take = [&](std::map<Frame, std::vector<KeyString>>& from) {
+    const auto found = from.find(frame_);
+    if (found == from.end()) return;
+    for (auto& key : found->second) keys.push_back(std::move(key));
+    from.erase(found);
+  };
+  const std::size_t before = keys.size();
+  if (setup_.side == Side::Guest) {
+    take(remote_);
+    take(local_);
+  } else {
+    take(local_);
+    take(remote_);
+  }
+  if (setup_.side != Side::Host) return;
+  if (keys.size() > before) {
+    Keys::At merged{frame_, std::vector<KeyString>(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end())};
+    history_.push_back(merged);
+    toWatchers_.at.push_back(std::move(merged));
+  }
+  mergedThrough_ = frame_;
+  if (frame_ % static_cast<Frame>(setup_.window) == 0) SendToWatchers();
+}
+
 void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
-  // The frame's wait pumped the network already; only frame 0 (no wait
-  // comes before it) or a frame still short of keys waits here, so a frame
-  // polls the socket once.
+  // The frame's wait looked at the network already; only frame 0 (no wait
+  // comes before it) or a frame still short of keys waits here.
   if (!HaveKeys(frame_)) WaitForKeys(frame_);
   bool localQuit = false;
   TakeLocal(localQuit);
@@ -566,55 +614,11 @@ void NetDisplay::TakeInput(std::vector<KeyString>& keys, bool& quit) {
     return;
   }
 
-  std::vector<KeyString> own;
-  if (setup_.side != Side::Watcher) {
-    std::size_t used = 0;
-    for (; used < unsent_.size() && own.size() < kMaxKeysPerSide; ++used) {
-      KeyString key =
-          filter_ ? filter_(unsent_[used], screenKeys_ == platform::ScreenKeys::Play) : unsent_[used];
-      if (!key.empty()) own.push_back(std::move(key));
-    }
-    unsent_.erase(unsent_.begin(), unsent_.begin() + static_cast<std::ptrdiff_t>(used));
-    const Frame at = frame_ + static_cast<Frame>(setup_.delay);
-    if (!own.empty()) {
-      local_[at] = own;
-      outgoing_.at.push_back({at, std::move(own)});
-    }
-    stampedThrough_ = at;
-    if (hash_ && frame_ > 0 && frame_ % static_cast<Frame>(setup_.hashEvery) == 0) {
-      const auto hash = hash_();
-      ownHashes_[frame_] = hash;
-      outgoing_.hash = Hash{frame_, hash};
-      CheckHashes();
-    }
-    if (frame_ % static_cast<Frame>(setup_.window) == 0) SendOwn();
-  } else {
+  if (setup_.side == Side::Watcher)
     unsent_.clear();
-  }
-
-  const auto take = [&](std::map<Frame, std::vector<KeyString>>& from) {
-    const auto found = from.find(frame_);
-    if (found == from.end()) return;
-    for (auto& key : found->second) keys.push_back(std::move(key));
-    from.erase(found);
-  };
-  const std::size_t before = keys.size();
-  if (setup_.side == Side::Guest) {
-    take(remote_);
-    take(local_);
-  } else {
-    take(local_);
-    take(remote_);
-  }
-  if (setup_.side == Side::Host) {
-    if (keys.size() > before) {
-      Keys::At merged{frame_, std::vector<KeyString>(keys.begin() + static_cast<std::ptrdiff_t>(before), keys.end())};
-      history_.push_back(merged);
-      toWatchers_.at.push_back(std::move(merged));
-    }
-    mergedThrough_ = frame_;
-    if (frame_ % static_cast<Frame>(setup_.window) == 0) SendToWatchers();
-  }
+  else
+    StampOwn();
+  DeliverFrame(keys);
   ++stats_.frames;
 }
 

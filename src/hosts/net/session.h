@@ -169,6 +169,12 @@ class NetDisplay final : public platform::Display {
  private:
   using Frame = std::uint32_t;
   void Pump(std::chrono::milliseconds most);
+  // This side's keys pressed so far, filtered and stamped frame + delay;
+  // the frame's hash; the message when the window is full.
+  void StampOwn();
+  // The frame's keys of both sides into `keys`, in order; the host's
+  // watchers are sent them.
+  void DeliverFrame(std::vector<platform::KeyString>& keys);
   // Sends the keys stamped since the last message (and the hash taken).
   void SendOwn();
   void SendToWatchers();
