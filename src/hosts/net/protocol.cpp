@@ -175,87 +175,79 @@ void Put(Writer& out, const Bye& m) {
 void Put(Writer& out, const Ping& m) { out.U64(m.stamp); }
 void Put(Writer& out, const Pong& m) { out.U64(m.stamp); }
 
-std::optional<Message> Read(Reader& in, std::uint8_t type, std::span<const std::uint8_t> whole) {
-  switch (type) {
-    case TypeOf<Hello>(): {
-      Hello m;
-      in.Magic();
-      m.protocol = in.U16();
-      // A client of another protocol is answered from the number alone.
-      if (in.Error().empty() && m.protocol != kProtocolVersion) return m;
-      m.version = in.Text(kMaxVersionText, ValidVersionText, "the version");
-      m.role = ReadRole(in);
-      m.frames = in.U64();
-      m.code = in.Text(kMaxCodeText, ValidCodeText, "the join code");
-      return m;
-    }
-    case TypeOf<Start>(): {
-      Start m;
-      m.role = ReadRole(in);
-      m.seed = in.U64();
-      m.date = in.Text(10, ValidDateText, "the date");
-      m.hz = in.F64();
-      if (!(m.hz >= 1.0 && m.hz <= 1000.0)) in.Fail("the frame rate", " is out of range");
-      m.clock = in.F64();
-      if (!(m.clock >= 0.0 && m.clock <= 86400.0)) in.Fail("the clock", " is out of range");
-      m.think = in.Text(kMaxThinkText, ValidThinkText, "the thinking time");
-      m.delay = in.U8();
-      if (m.delay < 1 || m.delay > kMaxDelay) in.Fail("the input delay", " is out of range");
-      m.window = in.U8();
-      if (m.window < 1 || m.window > kMaxWindow) in.Fail("the window", " is out of range");
-      m.frames = in.U64();
-      m.keyFile = in.Bytes(kMaxKeyFileBytes, "the key file");
-      m.scoreFile = in.Bytes(kMaxScoreFileBytes, "the score file");
-      return m;
-    }
-    case TypeOf<Refuse>(): {
-      Refuse m;
-      const auto reason = in.U8();
-      if (reason < 1 || reason > 5) in.Fail("the refusal", " gives no known reason");
-      m.reason = static_cast<RefuseReason>(reason);
-      m.protocol = in.U16();
-      m.version = in.Text(kMaxVersionText, ValidVersionText, "the version");
-      return m;
-    }
-    case TypeOf<Keys>(): {
-      Keys m;
-      m.frame = in.U32();
-      const std::size_t frames = in.U8();
-      if (frames > kMaxFramesPerMessage) in.Fail("the message", " holds too many frames");
-      for (std::size_t f = 0; f < frames && in.Error().empty(); ++f) {
-        Keys::At at;
-        at.frame = in.U32();
-        if ((f > 0 && at.frame <= m.at.back().frame) || at.frame > m.frame)
-          in.Fail("the frames", " are out of order");
-        const std::size_t n = in.U8();
-        if (n == 0) in.Fail("a frame", " holds no keys");
-        if (n > kMaxKeysPerFrame) in.Fail("a frame", " holds too many keys");
-        for (std::size_t i = 0; i < n && in.Error().empty(); ++i)
-          at.keys.push_back(in.Text(2, ValidKey, "a key"));
-        m.at.push_back(std::move(at));
-      }
-      const auto hashed = in.U8();
-      if (hashed > 1) in.Fail("the hash flag", " is neither 0 nor 1");
-      if (hashed == 1) m.hash = Hash{in.U32(), in.U64()};
-      return m;
-    }
-    case TypeOf<Bye>(): {
-      Bye m;
-      const auto reason = in.U8();
-      if (reason < 1 || reason > 5) in.Fail("the farewell", " gives no known reason");
-      m.reason = static_cast<ByeReason>(reason);
-      m.frame = in.U32();
-      return m;
-    }
-    case TypeOf<Ping>():
-      return Ping{in.U64()};
-    case TypeOf<Pong>():
-      return Pong{in.U64()};
-    default:
-      (void)whole;
-      in.Fail("the message", " is of an unknown kind");
-      return std::nullopt;
+void Get(Reader& in, Hello& m) {
+  in.Magic();
+  m.protocol = in.U16();
+  // A client of another protocol is answered from the number alone.
+  if (in.Error().empty() && m.protocol != kProtocolVersion) return;
+  m.version = in.Text(kMaxVersionText, ValidVersionText, "the version");
+  m.role = ReadRole(in);
+  m.frames = in.U64();
+  m.code = in.Text(kMaxCodeText, ValidCodeText, "the join code");
+}
+void Get(Reader& in, Start& m) {
+  m.role = ReadRole(in);
+  m.seed = in.U64();
+  m.date = in.Text(10, ValidDateText, "the date");
+  m.hz = in.F64();
+  if (!(m.hz >= 1.0 && m.hz <= 1000.0)) in.Fail("the frame rate", " is out of range");
+  m.clock = in.F64();
+  if (!(m.clock >= 0.0 && m.clock <= 86400.0)) in.Fail("the clock", " is out of range");
+  m.think = in.Text(kMaxThinkText, ValidThinkText, "the thinking time");
+  m.delay = in.U8();
+  if (m.delay < 1 || m.delay > kMaxDelay) in.Fail("the input delay", " is out of range");
+  m.window = in.U8();
+  if (m.window < 1 || m.window > kMaxWindow) in.Fail("the window", " is out of range");
+  m.frames = in.U64();
+  m.keyFile = in.Bytes(kMaxKeyFileBytes, "the key file");
+  m.scoreFile = in.Bytes(kMaxScoreFileBytes, "the score file");
+}
+void Get(Reader& in, Refuse& m) {
+  const auto reason = in.U8();
+  if (reason < 1 || reason > 5) in.Fail("the refusal", " gives no known reason");
+  m.reason = static_cast<RefuseReason>(reason);
+  m.protocol = in.U16();
+  m.version = in.Text(kMaxVersionText, ValidVersionText, "the version");
+}
+void Get(Reader& in, Keys& m) {
+  m.frame = in.U32();
+  const std::size_t frames = in.U8();
+  if (frames > kMaxFramesPerMessage) in.Fail("the message", " holds too many frames");
+  for (std::size_t f = 0; f < frames && in.Error().empty(); ++f) {
+    Keys::At at;
+    at.frame = in.U32();
+    if ((f > 0 && at.frame <= m.at.back().frame) || at.frame > m.frame)
+      in.Fail("the frames", " are out of order");
+    const std::size_t n = in.U8();
+    if (n == 0) in.Fail("a frame", " holds no keys");
+    if (n > kMaxKeysPerFrame) in.Fail("a frame", " holds too many keys");
+    for (std::size_t i = 0; i < n && in.Error().empty(); ++i)
+      at.keys.push_back(in.Text(2, ValidKey, "a key"));
+    m.at.push_back(std::move(at));
   }
+  const auto hashed = in.U8();
+  if (hashed > 1) in.Fail("the hash flag", " is neither 0 nor 1");
+  if (hashed == 1) m.hash = Hash{in.U32(), in.U64()};
+}
+void Get(Reader& in, Bye& m) {
+  const auto reason = in.U8();
+  if (reason < 1 || reason > 5) in.Fail("the farewell", " gives no known reason");
+  m.reason = static_cast<ByeReason>(reason);
+  m.frame = in.U32();
+}
+void Get(Reader& in, Ping& m) { m.stamp = in.U64(); }
+void Get(Reader& in, Pong& m) { m.stamp = in.U64(); }
+
+// The message of the type byte, read by its Get; nothing for an unknown type.
+std::optional<Message> Read(Reader& in, std::uint8_t type) {
+  std::optional<Message> message;
+  [&]<std::size_t... I>(std::index_sequence<I...>) {
+    (((type == I + 1) ? (message.emplace(std::in_place_index<I>), Get(in, std::get<I>(*message)), 0)
+                      : 0),
+     ...);
+  }(std::make_index_sequence<std::variant_size_v<Message>>());
+  if (!message) in.Fail("the message", " is of an unknown kind");
+  return message;
 }
 
 bool AllOf(std::string_view text, bool (*ok)(char)) {
@@ -285,7 +277,7 @@ std::optional<Message> Decode(std::span<const std::uint8_t> bytes, std::string* 
   if (bytes.empty()) return fail("the message is empty");
   if (bytes.size() > kMaxMessageBytes) return fail("the message is too long");
   Reader in(bytes.subspan(1));
-  auto message = Read(in, bytes[0], bytes);
+  auto message = Read(in, bytes[0]);
   if (message && in.Error().empty()) {
     if (const auto* hello = std::get_if<Hello>(&*message); hello && hello->protocol != kProtocolVersion)
       return message;
