@@ -52,7 +52,7 @@ void Network::Pump(std::chrono::milliseconds most) {
   }
 }
 
-struct Link::Impl : std::enable_shared_from_this<Link::Impl> {
+struct Link::Impl : LinkState, std::enable_shared_from_this<Link::Impl> {
   explicit Impl(tcp::socket socket) : ws(std::move(socket)) { Setup(); }
   explicit Impl(asio::io_context& io) : ws(io) { Setup(); }
 
@@ -124,18 +124,11 @@ struct Link::Impl : std::enable_shared_from_this<Link::Impl> {
 
   websocket::stream<beast::tcp_stream> ws;
   beast::flat_buffer buffer;
-  std::deque<std::vector<std::uint8_t>> inbox;
   std::deque<std::vector<std::uint8_t>> outbox;
-  bool open = true;
   bool closing = false;
-  std::string error;
-  std::string peer;
-  std::uint64_t sent = 0;
-  std::uint64_t received = 0;
-  Clock::time_point lastReceived = Clock::now();
 };
 
-Link::Link(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Link::Link(std::shared_ptr<Impl> impl) : impl_(std::move(impl)), state_(impl_.get()) {}
 
 Link::~Link() {
   beast::error_code ignored;
@@ -143,20 +136,7 @@ Link::~Link() {
   beast::get_lowest_layer(impl_->ws).socket().close(ignored);
 }
 
-bool Link::Receive(std::vector<std::uint8_t>& message) {
-  if (impl_->inbox.empty()) return false;
-  message = std::move(impl_->inbox.front());
-  impl_->inbox.pop_front();
-  return true;
-}
-
 void Link::Send(std::vector<std::uint8_t> message) { impl_->Send(std::move(message)); }
-bool Link::Open() const { return impl_->open; }
-const std::string& Link::Error() const { return impl_->error; }
-const std::string& Link::Peer() const { return impl_->peer; }
-std::uint64_t Link::BytesSent() const { return impl_->sent; }
-std::uint64_t Link::BytesReceived() const { return impl_->received; }
-Clock::time_point Link::LastReceived() const { return impl_->lastReceived; }
 bool Link::Sending() const { return impl_->open && !impl_->outbox.empty(); }
 
 void Link::Close(Network& network, std::chrono::milliseconds most) {

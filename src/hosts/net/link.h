@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,17 @@ class Network {
 
  private:
   std::unique_ptr<Impl> impl_;
+};
+
+// What a link knows whichever WebSocket carries it; each back end's Impl
+// is one, and fills it in.
+struct LinkState {
+  std::deque<std::vector<std::uint8_t>> inbox;  // messages that came, oldest first
+  bool open = true;
+  std::string error;  // why it is no longer open
+  std::string peer;
+  std::uint64_t sent = 0, received = 0;  // payload bytes
+  Clock::time_point lastReceived = Clock::now();
 };
 
 // One WebSocket: whole binary messages in, in order, and out.
@@ -57,6 +69,7 @@ class Link {
 
  private:
   std::shared_ptr<Impl> impl_;
+  LinkState* state_;  // the Impl's
 };
 
 // A listening socket that hands out the links whose WebSocket handshake

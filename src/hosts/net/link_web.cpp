@@ -44,7 +44,7 @@ void Network::Pump(std::chrono::milliseconds most) {
   if (most.count() > 0) NetSleep(static_cast<double>(most.count()));
 }
 
-struct Link::Impl {
+struct Link::Impl : LinkState {
   explicit Impl(EMSCRIPTEN_WEBSOCKET_T socket) : socket(socket) {
     emscripten_websocket_set_onopen_callback(socket, this, &Impl::OnOpen);
     emscripten_websocket_set_onmessage_callback(socket, this, &Impl::OnMessage);
@@ -109,27 +109,13 @@ struct Link::Impl {
   }
 
   EMSCRIPTEN_WEBSOCKET_T socket;
-  std::deque<std::vector<std::uint8_t>> inbox;
   bool connected = false;  // the handshake succeeded
   bool failed = false;     // an error or a close came
   bool closed = false;     // the close came
-  bool open = true;
-  std::string error;
-  std::string peer;
-  std::uint64_t sent = 0;
-  std::uint64_t received = 0;
-  Clock::time_point lastReceived = Clock::now();
 };
 
-Link::Link(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Link::Link(std::shared_ptr<Impl> impl) : impl_(std::move(impl)), state_(impl_.get()) {}
 Link::~Link() = default;
-
-bool Link::Receive(std::vector<std::uint8_t>& message) {
-  if (impl_->inbox.empty()) return false;
-  message = std::move(impl_->inbox.front());
-  impl_->inbox.pop_front();
-  return true;
-}
 
 void Link::Send(std::vector<std::uint8_t> message) {
   if (!impl_->open) return;
@@ -139,12 +125,6 @@ void Link::Send(std::vector<std::uint8_t> message) {
                                    static_cast<std::uint32_t>(message.size()));
 }
 
-bool Link::Open() const { return impl_->open; }
-const std::string& Link::Error() const { return impl_->error; }
-const std::string& Link::Peer() const { return impl_->peer; }
-std::uint64_t Link::BytesSent() const { return impl_->sent; }
-std::uint64_t Link::BytesReceived() const { return impl_->received; }
-Clock::time_point Link::LastReceived() const { return impl_->lastReceived; }
 bool Link::Sending() const { return impl_->open && impl_->Buffered() > 0; }
 
 void Link::Close(Network& network, std::chrono::milliseconds most) {
