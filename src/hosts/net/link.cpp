@@ -125,7 +125,6 @@ struct Link::Impl : LinkState, std::enable_shared_from_this<Link::Impl> {
   websocket::stream<beast::tcp_stream> ws;
   beast::flat_buffer buffer;
   std::deque<std::vector<std::uint8_t>> outbox;
-  bool closing = false;
 };
 
 Link::Link(std::shared_ptr<Impl> impl) : impl_(std::move(impl)), state_(impl_.get()) {}
@@ -144,7 +143,6 @@ void Link::Close(Network& network, std::chrono::milliseconds most) {
   while (Sending() && Clock::now() < until)
     network.Pump(std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()));
   if (!impl_->open) return;
-  impl_->closing = true;
   bool done = false;
   impl_->ws.async_close(websocket::close_code::normal,
                         [&done, self = impl_](beast::error_code) { done = true; });
